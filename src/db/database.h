@@ -1,0 +1,67 @@
+#pragma once
+// The module's connection object: adopts the host's open connection, holds the connection
+// parameters (name=value lines), runs its after-connect hook on every attach, and is shared by every
+// thread of the module. Each statement runs under the connection's lock and its result is fetched
+// whole before the lock is released.
+
+#include "db/engine.h"
+#include "db/host_connection.h"
+
+#include <QStringList>
+#include <functional>
+#include <memory>
+#include <mutex>
+
+namespace db {
+
+class TDatabase {
+public:
+    explicit TDatabase(const QString& databaseName = QStringLiteral("Data_Base"));
+    ~TDatabase();
+    TDatabase(const TDatabase&) = delete;
+    TDatabase& operator=(const TDatabase&) = delete;
+
+    const QString& databaseName() const { return m_databaseName; }
+
+    // Connection parameters as "NAME=value" lines; names compared without regard to case.
+    QStringList params() const;
+    void setParams(const QStringList& lines);
+    QString paramValue(const QString& name) const;
+
+    // Runs after every attach, with the connection usable.
+    void setAfterConnect(std::function<void(TDatabase&)> hook);
+
+    // Adopts the host's open connection (never closed here). Attaching again replaces the adapter
+    // and runs the after-connect hook again.
+    void attachHandle(const StationHostConnection& connection);
+    // Opens a database file this object owns (tools, tests, benchmarks).
+    void openSqliteFile(const QString& path);
+    void close();
+    bool connected() const;
+    StationHostConnection hostConnection() const;
+
+    ResultSet execute(const QString& statement, const std::vector<BoundParameter>& parameters = {});
+    // Runs every statement of a script (split on ';'), binding the parameters each one names.
+    void executeScript(const QString& script, const std::vector<BoundParameter>& parameters = {});
+
+    // Runs `work` atomically: every statement inside commits together or not at all. Nested
+    // blocks join the outer one. The connection stays locked for the whole block.
+    void runBlock(const std::function<void()>& work);
+
+    Engine& engine();
+    std::recursive_mutex& mutex() { return m_mutex; }
+
+private:
+    void attachEngine(std::unique_ptr<Engine> engine, const StationHostConnection& connection, bool owned);
+
+    QString m_databaseName;
+    mutable std::recursive_mutex m_mutex;
+    QStringList m_params;
+    std::function<void(TDatabase&)> m_afterConnect;
+    std::unique_ptr<Engine> m_engine;
+    StationHostConnection m_connection{0, nullptr};
+    bool m_ownsHandle = false;
+    int m_blockDepth = 0;
+};
+
+} // namespace db

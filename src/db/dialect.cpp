@@ -1,0 +1,471 @@
+#include "db/dialect.h"
+
+#include <QSet>
+
+namespace db::dialect {
+
+namespace {
+
+bool isIdentifierStart(QChar c) { return c.isLetter() || c == QLatin1Char('_'); }
+bool isIdentifierPart(QChar c) {
+    return c.isLetterOrNumber() || c == QLatin1Char('_') || c == QLatin1Char('$') || c == QLatin1Char('#');
+}
+
+bool isKeyword(const Token& token, const char* word) {
+    return token.kind == TokenKind::Identifier && token.text.compare(QLatin1String(word), Qt::CaseInsensitive) == 0;
+}
+bool isSymbol(const Token& token, const char* symbol) {
+    return token.kind == TokenKind::Symbol && token.text == QLatin1String(symbol);
+}
+bool isSignificant(const Token& token) {
+    return token.kind != TokenKind::Space && token.kind != TokenKind::Comment;
+}
+
+// Indexes of the significant tokens, so that look-ahead skips blanks and comments.
+std::vector<int> significantIndexes(const std::vector<Token>& tokens) {
+    std::vector<int> indexes;
+    for (int i = 0; i < static_cast<int>(tokens.size()); ++i)
+        if (isSignificant(tokens[i]))
+            indexes.push_back(i);
+    return indexes;
+}
+
+int findParameter(const QStringList& names, const QString& name) {
+    for (int i = 0; i < names.size(); ++i)
+        if (names[i].compare(name, Qt::CaseInsensitive) == 0)
+            return i;
+    return -1;
+}
+
+} // namespace
+
+std::vector<Token> tokenize(const QString& sql) {
+    std::vector<Token> tokens;
+    const int n = sql.size();
+    int i = 0;
+    auto push = [&](TokenKind kind, int start, int end) { tokens.push_back({kind, sql.mid(start, end - start)}); };
+    while (i < n) {
+        const QChar c = sql[i];
+        const int start = i;
+        if (c.isSpace()) {
+            while (i < n && sql[i].isSpace())
+                ++i;
+            push(TokenKind::Space, start, i);
+        } else if (c == QLatin1Char('-') && i + 1 < n && sql[i + 1] == QLatin1Char('-')) {
+            while (i < n && sql[i] != QLatin1Char('\n'))
+                ++i;
+            push(TokenKind::Comment, start, i);
+        } else if (c == QLatin1Char('/') && i + 1 < n && sql[i + 1] == QLatin1Char('*')) {
+            const int end = sql.indexOf(QLatin1String("*/"), i + 2);
+            i = end < 0 ? n : end + 2;
+            push(TokenKind::Comment, start, i);
+        } else if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
+            ++i;
+            while (i < n) {
+                if (sql[i] == c) {
+                    if (i + 1 < n && sql[i + 1] == c) {
+                        i += 2; // doubled quote inside the literal
+                        continue;
+                    }
+                    ++i;
+                    break;
+                }
+                ++i;
+            }
+            push(c == QLatin1Char('\'') ? TokenKind::Literal : TokenKind::QuotedIdentifier, start, i);
+        } else if (c == QLatin1Char(':')) {
+            if (i + 1 < n && sql[i + 1] == QLatin1Char(':')) {
+                i += 2;
+                push(TokenKind::Symbol, start, i);
+            } else if (i + 1 < n && (isIdentifierStart(sql[i + 1]) || sql[i + 1].isDigit())) {
+                ++i;
+                while (i < n && (sql[i].isLetterOrNumber() || sql[i] == QLatin1Char('_')))
+                    ++i;
+                tokens.push_back({TokenKind::Parameter, sql.mid(start + 1, i - start - 1)});
+            } else {
+                ++i;
+                push(TokenKind::Symbol, start, i);
+            }
+        } else if (isIdentifierStart(c)) {
+            while (i < n && isIdentifierPart(sql[i]))
+                ++i;
+            push(TokenKind::Identifier, start, i);
+        } else if (c.isDigit() || (c == QLatin1Char('.') && i + 1 < n && sql[i + 1].isDigit())) {
+            while (i < n && sql[i].isDigit())
+                ++i;
+            if (i < n && sql[i] == QLatin1Char('.')) {
+                ++i;
+                while (i < n && sql[i].isDigit())
+                    ++i;
+            }
+            if (i < n && (sql[i] == QLatin1Char('e') || sql[i] == QLatin1Char('E'))) {
+                int j = i + 1;
+                if (j < n && (sql[j] == QLatin1Char('+') || sql[j] == QLatin1Char('-')))
+                    ++j;
+                if (j < n && sql[j].isDigit()) {
+                    i = j;
+                    while (i < n && sql[i].isDigit())
+                        ++i;
+                }
+            }
+            push(TokenKind::Number, start, i);
+        } else {
+            ++i;
+            push(TokenKind::Symbol, start, i);
+        }
+    }
+    return tokens;
+}
+
+QStringList parameterNames(const QString& sql) {
+    QStringList names;
+    for (const Token& token : tokenize(sql))
+        if (token.kind == TokenKind::Parameter && findParameter(names, token.text) < 0)
+            names.append(token.text);
+    return names;
+}
+
+bool isPlantSchema(const QString& identifier) {
+    static const QSet<QString> schemas = {QStringLiteral("zolta"),     QStringLiteral("zolta_fis"),
+                                          QStringLiteral("zolta_mat"), QStringLiteral("zolta_pcp"),
+                                          QStringLiteral("zolta_pec"), QStringLiteral("zolta_ven")};
+    return schemas.contains(identifier.toLower());
+}
+
+QString sqliteName(const QString& schema, const QString& name) {
+    return schema.toLower() + QStringLiteral("__") + name.toLower();
+}
+
+namespace {
+
+// Rewrites a run of tokens (a whole statement, or the body of an anonymous block).
+class SqliteRewriter {
+public:
+    SqliteRewriter(const std::vector<Token>& tokens, SqliteStatement& out) : m_tokens(tokens), m_out(out) {
+        m_significant = significantIndexes(tokens);
+    }
+
+    QString rewrite(int fromSignificant, int toSignificant, bool callWithoutParentheses) {
+        QString text;
+        for (int s = fromSignificant; s < toSignificant;) {
+            const int index = m_significant[s];
+            // Blanks and comments between significant tokens are kept as written.
+            if (s > fromSignificant)
+                for (int k = m_significant[s - 1] + 1; k < index; ++k)
+                    text += m_tokens[k].text;
+            s = rewriteAt(s, toSignificant, text);
+        }
+        if (callWithoutParentheses && !text.trimmed().endsWith(QLatin1Char(')')))
+            text += QStringLiteral("()");
+        return text;
+    }
+
+    int significantCount() const { return static_cast<int>(m_significant.size()); }
+    const Token& sig(int s) const { return m_tokens[m_significant[s]]; }
+
+private:
+    bool sigIs(int s, int end, const char* symbol) const { return s < end && isSymbol(sig(s), symbol); }
+    bool sigIdentifier(int s, int end) const { return s < end && sig(s).kind == TokenKind::Identifier; }
+    bool precededByDot(int s) const { return s > 0 && isSymbol(sig(s - 1), "."); }
+
+    int addParameter(const QString& name) {
+        if (!name.isEmpty()) {
+            const int existing = findParameter(m_out.parameters, name);
+            if (existing >= 0)
+                return existing + 1;
+        }
+        m_out.parameters.append(name);
+        return static_cast<int>(m_out.parameters.size());
+    }
+
+    // Emits the token at significant position s (and whatever it absorbs); returns the next position.
+    int rewriteAt(int s, int end, QString& text) {
+        const Token& token = sig(s);
+        if (token.kind == TokenKind::Parameter) {
+            text += QLatin1Char('?') + QString::number(addParameter(token.text));
+            return s + 1;
+        }
+        if (token.kind != TokenKind::Identifier) {
+            text += token.text;
+            return s + 1;
+        }
+
+        // A dotted chain ending in NEXTVAL / CURRVAL is a sequence.
+        int chainEnd = s + 1;
+        while (sigIs(chainEnd, end, ".") && sigIdentifier(chainEnd + 1, end))
+            chainEnd += 2;
+        if (!precededByDot(s) && chainEnd > s + 1) {
+            const Token& tail = sig(chainEnd - 1);
+            if (isKeyword(tail, "NEXTVAL") || isKeyword(tail, "CURRVAL")) {
+                QStringList parts;
+                for (int k = s; k < chainEnd - 1; k += 2)
+                    parts.append(sig(k).text.toLower());
+                const int slot = addParameter(QString());
+                m_out.sequences.push_back({parts.join(QLatin1Char('.')), isKeyword(tail, "CURRVAL"), slot});
+                text += QLatin1Char('?') + QString::number(slot);
+                return chainEnd;
+            }
+        }
+
+        if (!precededByDot(s) && isPlantSchema(token.text) && sigIs(s + 1, end, ".") && sigIdentifier(s + 2, end)) {
+            // schema.package.routine( ... ) is one function; schema.object is one table.
+            if (sigIs(s + 3, end, ".") && sigIdentifier(s + 4, end) && sigIs(s + 5, end, "(")) {
+                text += sqliteName(token.text, sig(s + 2).text) + QStringLiteral("__") + sig(s + 4).text.toLower();
+                return s + 5;
+            }
+            text += sqliteName(token.text, sig(s + 2).text);
+            return s + 3;
+        }
+
+        if (!precededByDot(s) && (isKeyword(token, "sysdate") || isKeyword(token, "systimestamp"))) {
+            text += QStringLiteral("ora_sysdate()");
+            return s + 1;
+        }
+        if (!precededByDot(s) && isKeyword(token, "user") && !sigIs(s + 1, end, ".") && !sigIs(s + 1, end, "(")) {
+            text += QStringLiteral("ora_user()");
+            return s + 1;
+        }
+        if (isKeyword(token, "MINUS")) {
+            text += QStringLiteral("EXCEPT");
+            return s + 1;
+        }
+        if (s == 0 && isKeyword(token, "DELETE") && sigIdentifier(1, end) && !isKeyword(sig(1), "FROM")) {
+            text += token.text + QStringLiteral(" FROM");
+            return s + 1;
+        }
+        text += token.text;
+        return s + 1;
+    }
+
+    const std::vector<Token>& m_tokens;
+    SqliteStatement& m_out;
+    std::vector<int> m_significant;
+};
+
+} // namespace
+
+SqliteStatement rewriteForSqlite(const QString& sql) {
+    SqliteStatement out;
+    const std::vector<Token> tokens = tokenize(sql);
+    SqliteRewriter rewriter(tokens, out);
+    int count = rewriter.significantCount();
+    while (count > 0 && isSymbol(rewriter.sig(count - 1), ";"))
+        --count;
+
+    // An anonymous block that calls host routines: BEGIN call; [call; ...] END
+    if (count >= 2 && isKeyword(rewriter.sig(0), "BEGIN") && isKeyword(rewriter.sig(count - 1), "END")) {
+        QStringList calls;
+        int start = 1;
+        for (int s = 1; s < count - 1; ++s) {
+            if (isSymbol(rewriter.sig(s), ";")) {
+                if (s > start)
+                    calls.append(rewriter.rewrite(start, s, true));
+                start = s + 1;
+            }
+        }
+        if (start < count - 1)
+            calls.append(rewriter.rewrite(start, count - 1, true));
+        out.text = QStringLiteral("SELECT ") + calls.join(QStringLiteral(", "));
+        return out;
+    }
+    out.text = rewriter.rewrite(0, count, false);
+    return out;
+}
+
+QStringList splitStatements(const QString& script) {
+    QStringList statements;
+    const std::vector<Token> tokens = tokenize(script);
+    QString current;
+    std::vector<Token> significant; // of the current statement
+    int caseDepth = 0;
+    auto isCompound = [&]() {
+        if (significant.empty())
+            return false;
+        if (isKeyword(significant[0], "BEGIN") || isKeyword(significant[0], "DECLARE"))
+            return true;
+        if (!isKeyword(significant[0], "CREATE"))
+            return false;
+        for (size_t k = 1; k < significant.size() && k < 5; ++k)
+            if (isKeyword(significant[k], "TRIGGER"))
+                return true;
+        return false;
+    };
+    auto flush = [&]() {
+        const QString trimmed = current.trimmed();
+        bool onlyComments = true;
+        for (const Token& t : significant)
+            if (!isSymbol(t, ";"))
+                onlyComments = false;
+        if (!trimmed.isEmpty() && !onlyComments)
+            statements.append(trimmed);
+        current.clear();
+        significant.clear();
+        caseDepth = 0;
+    };
+    for (const Token& token : tokens) {
+        if (!isSignificant(token)) {
+            if (!significant.empty())
+                current += token.text;
+            continue;
+        }
+        if (isKeyword(token, "CASE"))
+            ++caseDepth;
+        const bool endOfCase = isKeyword(token, "END") && caseDepth > 0;
+        if (endOfCase)
+            --caseDepth;
+        if (isSymbol(token, ";")) {
+            const bool compound = isCompound();
+            const bool closesCompound = !significant.empty() && isKeyword(significant.back(), "END") && caseDepth == 0;
+            if (!compound || closesCompound) {
+                if (compound)
+                    current += token.text;
+                significant.push_back(token);
+                flush();
+                continue;
+            }
+        }
+        significant.push_back(token);
+        current += token.text;
+    }
+    flush();
+    return statements;
+}
+
+bool parseCreateSequence(const QString& sql, SequenceDefinition* definition) {
+    const std::vector<Token> tokens = tokenize(sql);
+    std::vector<Token> sig;
+    for (const Token& t : tokens)
+        if (isSignificant(t) && !isSymbol(t, ";"))
+            sig.push_back(t);
+    if (sig.size() < 3 || !isKeyword(sig[0], "CREATE") || !isKeyword(sig[1], "SEQUENCE"))
+        return false;
+    SequenceDefinition result;
+    size_t k = 2;
+    QStringList parts;
+    while (k < sig.size() && sig[k].kind == TokenKind::Identifier) {
+        parts.append(sig[k].text.toLower());
+        if (k + 1 < sig.size() && isSymbol(sig[k + 1], "."))
+            k += 2;
+        else {
+            ++k;
+            break;
+        }
+    }
+    result.name = parts.join(QLatin1Char('.'));
+    auto numberAt = [&](size_t at, long long* value) {
+        bool negative = false;
+        if (at < sig.size() && isSymbol(sig[at], "-")) {
+            negative = true;
+            ++at;
+        }
+        if (at >= sig.size() || sig[at].kind != TokenKind::Number)
+            return size_t(0);
+        *value = sig[at].text.toLongLong() * (negative ? -1 : 1);
+        return at + 1;
+    };
+    while (k < sig.size()) {
+        if (isKeyword(sig[k], "START") && k + 1 < sig.size() && isKeyword(sig[k + 1], "WITH")) {
+            const size_t next = numberAt(k + 2, &result.start);
+            if (next == 0)
+                return false;
+            k = next;
+        } else if (isKeyword(sig[k], "INCREMENT") && k + 1 < sig.size() && isKeyword(sig[k + 1], "BY")) {
+            const size_t next = numberAt(k + 2, &result.increment);
+            if (next == 0)
+                return false;
+            k = next;
+        } else {
+            ++k; // NOCACHE, ORDER, MINVALUE n, ... carry no meaning here
+        }
+    }
+    if (result.name.isEmpty())
+        return false;
+    *definition = result;
+    return true;
+}
+
+QString addColumnKindChecks(const QString& createTable) {
+    const std::vector<Token> tokens = tokenize(createTable);
+    const std::vector<int> sig = significantIndexes(tokens);
+    if (sig.size() < 4 || !isKeyword(tokens[sig[0]], "CREATE") || !isKeyword(tokens[sig[1]], "TABLE"))
+        return createTable;
+    int open = -1;
+    for (int s : sig)
+        if (isSymbol(tokens[s], "(")) {
+            open = s;
+            break;
+        }
+    if (open < 0)
+        return createTable;
+
+    // Walk the column list, collecting each top-level element's tokens.
+    QString result;
+    for (int k = 0; k <= open; ++k)
+        result += tokens[k].text;
+    int depth = 0;
+    std::vector<int> element;
+    auto emitElement = [&]() {
+        QString text;
+        for (int k : element)
+            text += tokens[k].text;
+        std::vector<int> elementSig;
+        for (int k : element)
+            if (isSignificant(tokens[k]))
+                elementSig.push_back(k);
+        if (elementSig.size() >= 2 && tokens[elementSig[0]].kind != TokenKind::Symbol) {
+            const Token& first = tokens[elementSig[0]];
+            const bool isConstraint = isKeyword(first, "CONSTRAINT") || isKeyword(first, "PRIMARY") ||
+                                      isKeyword(first, "UNIQUE") || isKeyword(first, "CHECK") ||
+                                      isKeyword(first, "FOREIGN");
+            const QString type = tokens[elementSig[1]].text.toUpper();
+            QString kinds;
+            if (type.contains(QLatin1String("INT")))
+                kinds = QStringLiteral("'integer'");
+            else if (type.contains(QLatin1String("DATE")) || type.contains(QLatin1String("TIME")) ||
+                     type.contains(QLatin1String("NUM")) || type.contains(QLatin1String("DEC")) ||
+                     type.contains(QLatin1String("REAL")) || type.contains(QLatin1String("FLOA")) ||
+                     type.contains(QLatin1String("DOUB")))
+                kinds = QStringLiteral("'integer','real'");
+            if (!isConstraint && !kinds.isEmpty()) {
+                QString column = first.text;
+                if (first.kind == TokenKind::QuotedIdentifier)
+                    column = column.mid(1, column.size() - 2).replace(QLatin1String("\"\""), QLatin1String("\""));
+                const QString quoted = QLatin1Char('"') + QString(column).replace(QLatin1Char('"'), QLatin1String("\"\"")) +
+                                       QLatin1Char('"');
+                const QString constraintName = QLatin1Char('"') + column.toLower() + QStringLiteral("_kind\"");
+                // Keep trailing blanks after the inserted check.
+                int tail = text.size();
+                while (tail > 0 && text[tail - 1].isSpace())
+                    --tail;
+                text = text.left(tail) + QStringLiteral(" CONSTRAINT ") + constraintName + QStringLiteral(" CHECK (typeof(") +
+                       quoted + QStringLiteral(") IN (") + kinds + QStringLiteral(",'null'))") + text.mid(tail);
+            }
+        }
+        result += text;
+        element.clear();
+    };
+    int k = open + 1;
+    for (; k < static_cast<int>(tokens.size()); ++k) {
+        const Token& t = tokens[k];
+        if (isSymbol(t, "("))
+            ++depth;
+        if (isSymbol(t, ")")) {
+            if (depth == 0) {
+                emitElement();
+                break;
+            }
+            --depth;
+        }
+        if (depth == 0 && isSymbol(t, ",")) {
+            emitElement();
+            result += t.text;
+            continue;
+        }
+        element.push_back(k);
+    }
+    for (; k < static_cast<int>(tokens.size()); ++k)
+        result += tokens[k].text;
+    return result;
+}
+
+} // namespace db::dialect

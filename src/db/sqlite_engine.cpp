@@ -1,0 +1,525 @@
+#include "db/sqlite_engine.h"
+
+#include "common/conventions.h"
+#include "db/errors.h"
+#include "db/sqlite_connection_state.h"
+
+#include <QDateTime>
+#include <QHash>
+#include <sqlite3.h>
+
+#include <map>
+#include <mutex>
+
+namespace db {
+
+namespace {
+
+constexpr int kBusyTimeoutMs = 30000;
+constexpr int kStatementCacheLimit = 512;
+
+Value fromSqlite(sqlite3_value* value) {
+    switch (sqlite3_value_type(value)) {
+    case SQLITE_INTEGER:
+        return Value(static_cast<std::int64_t>(sqlite3_value_int64(value)));
+    case SQLITE_FLOAT:
+        return Value(sqlite3_value_double(value));
+    case SQLITE_TEXT:
+        return Value(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_value_text(value)),
+                                       sqlite3_value_bytes(value)));
+    case SQLITE_BLOB:
+        return Value(QByteArray(static_cast<const char*>(sqlite3_value_blob(value)), sqlite3_value_bytes(value)));
+    default:
+        return Value();
+    }
+}
+
+void resultFromValue(sqlite3_context* context, const Value& value) {
+    switch (value.kind()) {
+    case ValueKind::Null:
+        sqlite3_result_null(context);
+        break;
+    case ValueKind::Integer:
+        sqlite3_result_int64(context, value.integer());
+        break;
+    case ValueKind::Float:
+        sqlite3_result_double(context, value.floating());
+        break;
+    case ValueKind::DateTime:
+        sqlite3_result_double(context, value.dateTime().days);
+        break;
+    case ValueKind::Text: {
+        const QByteArray utf8 = value.text().toUtf8();
+        sqlite3_result_text(context, utf8.constData(), utf8.size(), SQLITE_TRANSIENT);
+        break;
+    }
+    case ValueKind::Blob:
+        sqlite3_result_blob(context, value.blob().constData(), value.blob().size(), SQLITE_TRANSIENT);
+        break;
+    }
+}
+
+int bindValue(sqlite3_stmt* statement, int index, const Value& value) {
+    switch (value.kind()) {
+    case ValueKind::Null:
+        return sqlite3_bind_null(statement, index);
+    case ValueKind::Integer:
+        return sqlite3_bind_int64(statement, index, value.integer());
+    case ValueKind::Float:
+        return sqlite3_bind_double(statement, index, value.floating());
+    case ValueKind::DateTime:
+        return sqlite3_bind_double(statement, index, value.dateTime().days);
+    case ValueKind::Text: {
+        const QByteArray utf8 = value.text().toUtf8();
+        return sqlite3_bind_text(statement, index, utf8.constData(), utf8.size(), SQLITE_TRANSIENT);
+    }
+    case ValueKind::Blob:
+        return sqlite3_bind_blob(statement, index, value.blob().constData(), value.blob().size(), SQLITE_TRANSIENT);
+    }
+    return SQLITE_MISUSE;
+}
+
+std::optional<FieldKind> kindFromDeclaredType(const char* declared) {
+    if (!declared)
+        return std::nullopt;
+    const QString type = QString::fromLatin1(declared).toUpper();
+    if (type.contains(QLatin1String("DATE")) || type.contains(QLatin1String("TIME")))
+        return FieldKind::DateTime;
+    if (type.contains(QLatin1String("INT")))
+        return FieldKind::Integer;
+    if (type.contains(QLatin1String("CHAR")) || type.contains(QLatin1String("TEXT")) ||
+        type.contains(QLatin1String("CLOB")))
+        return FieldKind::Text;
+    if (type.contains(QLatin1String("BLOB")))
+        return FieldKind::Blob;
+    return FieldKind::Float;
+}
+
+FieldKind kindFromStorage(int storage) {
+    switch (storage) {
+    case SQLITE_INTEGER:
+        return FieldKind::Integer;
+    case SQLITE_FLOAT:
+        return FieldKind::Float;
+    case SQLITE_BLOB:
+        return FieldKind::Blob;
+    default:
+        return FieldKind::Text;
+    }
+}
+
+// A column value as its declared kind presents it.
+Value columnValue(sqlite3_stmt* statement, int column, std::optional<FieldKind> declared) {
+    const int storage = sqlite3_column_type(statement, column);
+    switch (storage) {
+    case SQLITE_NULL:
+        return Value();
+    case SQLITE_INTEGER:
+    case SQLITE_FLOAT: {
+        if (declared == FieldKind::DateTime)
+            return Value(DateTime{sqlite3_column_double(statement, column)});
+        if (declared == FieldKind::Float || storage == SQLITE_FLOAT)
+            return Value(sqlite3_column_double(statement, column));
+        return Value(static_cast<std::int64_t>(sqlite3_column_int64(statement, column)));
+    }
+    case SQLITE_TEXT:
+        return Value(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(statement, column)),
+                                       sqlite3_column_bytes(statement, column)));
+    default:
+        return Value(QByteArray(static_cast<const char*>(sqlite3_column_blob(statement, column)),
+                                sqlite3_column_bytes(statement, column)));
+    }
+}
+
+// A check added to typed columns fails with "CHECK constraint failed: <column>_kind"; say it plainly.
+QString plainMessage(const QString& message) {
+    static const QString prefix = QStringLiteral("CHECK constraint failed: ");
+    if (message.startsWith(prefix) && message.endsWith(QLatin1String("_kind"))) {
+        const QString column = message.mid(prefix.size(), message.size() - prefix.size() - 5);
+        return QStringLiteral("Valor de tipo inválido para a coluna %1 (%2)").arg(column.toUpper(), message);
+    }
+    return message;
+}
+
+struct FunctionHolder {
+    SqlFunction function;
+};
+
+void callFunction(sqlite3_context* context, int argc, sqlite3_value** argv) {
+    auto* holder = static_cast<FunctionHolder*>(sqlite3_user_data(context));
+    std::vector<Value> arguments;
+    arguments.reserve(argc);
+    for (int i = 0; i < argc; ++i)
+        arguments.push_back(fromSqlite(argv[i]));
+    try {
+        resultFromValue(context, holder->function(arguments));
+    } catch (const std::exception& error) {
+        sqlite3_result_error(context, error.what(), -1);
+    }
+}
+
+// The states of open connections. A state is freed by SQLite (through the destructor of the
+// anchor function) when its connection closes, which also removes it from here.
+std::mutex g_statesMutex;
+std::map<sqlite3*, SqliteConnectionState*> g_states;
+
+struct StateAnchor {
+    sqlite3* handle;
+    SqliteConnectionState* state;
+};
+
+void destroyAnchor(void* pointer) {
+    auto* anchor = static_cast<StateAnchor*>(pointer);
+    {
+        std::lock_guard lock(g_statesMutex);
+        auto it = g_states.find(anchor->handle);
+        if (it != g_states.end() && it->second == anchor->state)
+            g_states.erase(it);
+    }
+    delete anchor->state;
+    delete anchor;
+}
+
+void registerBuiltins(sqlite3* handle, SqliteConnectionState* state) {
+    using Args = const std::vector<Value>&;
+    auto at = [](Args a, size_t i) { return i < a.size() ? a[i] : Value(); };
+    registerSqliteFunction(handle, "nvl", 2, true, [](Args a) { return oracle::nvl(a[0], a[1]); });
+    registerSqliteFunction(handle, "nvl2", 3, true, [](Args a) { return oracle::nvl2(a[0], a[1], a[2]); });
+    registerSqliteFunction(handle, "decode", -1, true, [](Args a) { return oracle::decode(a); });
+    registerSqliteFunction(handle, "greatest", -1, true, [](Args a) { return oracle::greatest(a); });
+    registerSqliteFunction(handle, "least", -1, true, [](Args a) { return oracle::least(a); });
+    for (int n : {1, 2}) {
+        registerSqliteFunction(handle, "trunc", n, true, [at](Args a) { return oracle::trunc(a[0], at(a, 1)); });
+        registerSqliteFunction(handle, "round", n, true, [at](Args a) { return oracle::round(a[0], at(a, 1)); });
+    }
+    for (int n : {1, 2, 3}) {
+        registerSqliteFunction(handle, "to_char", n, true, [state, at](Args a) {
+            return oracle::toChar(a[0], at(a, 1), at(a, 2), state->numericCharacters);
+        });
+        registerSqliteFunction(handle, "to_number", n, true, [state, at](Args a) {
+            return oracle::toNumber(a[0], at(a, 1), at(a, 2), state->numericCharacters);
+        });
+    }
+    for (int n : {1, 2})
+        registerSqliteFunction(handle, "to_date", n, true, [at](Args a) { return oracle::toDate(a[0], at(a, 1)); });
+    for (int n : {2, 3}) {
+        registerSqliteFunction(handle, "rpad", n, true, [at](Args a) { return oracle::rpad(a[0], a[1], at(a, 2)); });
+        registerSqliteFunction(handle, "lpad", n, true, [at](Args a) { return oracle::lpad(a[0], a[1], at(a, 2)); });
+        registerSqliteFunction(handle, "substr", n, true,
+                               [at](Args a) { return oracle::substr(a[0], a[1], at(a, 2)); });
+    }
+    for (int n : {2, 3, 4})
+        registerSqliteFunction(handle, "instr", n, true,
+                               [at](Args a) { return oracle::instr(a[0], a[1], at(a, 2), at(a, 3)); });
+    registerSqliteFunction(handle, "trim", 1, true, [](Args a) { return oracle::trim(a[0]); });
+    for (int n : {1, 2}) {
+        registerSqliteFunction(handle, "ltrim", n, true, [at](Args a) { return oracle::ltrim(a[0], at(a, 1)); });
+        registerSqliteFunction(handle, "rtrim", n, true, [at](Args a) { return oracle::rtrim(a[0], at(a, 1)); });
+    }
+    registerSqliteFunction(handle, "upper", 1, true, [](Args a) { return oracle::upper(a[0]); });
+    registerSqliteFunction(handle, "lower", 1, true, [](Args a) { return oracle::lower(a[0]); });
+    registerSqliteFunction(handle, "length", 1, true, [](Args a) { return oracle::length(a[0]); });
+
+    // The server's clock and session user.
+    registerSqliteFunction(handle, "ora_sysdate", 0, false, [state](Args) {
+        std::lock_guard lock(state->mutex);
+        return Value(DateTime{common::nowDayCount() + state->clockOffsetDays});
+    });
+    registerSqliteFunction(handle, "ora_user", 0, false, [state](Args) {
+        std::lock_guard lock(state->mutex);
+        return Value(state->userName);
+    });
+    // Test and maintenance seam: moves the clock the connection reports (days, may be negative).
+    registerSqliteFunction(handle, "db_set_clock_offset", 1, false, [state](Args a) {
+        std::lock_guard lock(state->mutex);
+        state->clockOffsetDays = a[0].asFloat();
+        return Value(state->clockOffsetDays);
+    });
+}
+
+} // namespace
+
+void registerSqliteFunction(sqlite3* handle, const char* name, int argumentCount, bool deterministic,
+                            SqlFunction function) {
+    auto* holder = new FunctionHolder{std::move(function)};
+    const int flags = SQLITE_UTF8 | (deterministic ? SQLITE_DETERMINISTIC : 0);
+    const int rc = sqlite3_create_function_v2(handle, name, argumentCount, flags, holder, callFunction, nullptr,
+                                              nullptr, [](void* p) { delete static_cast<FunctionHolder*>(p); });
+    if (rc != SQLITE_OK)
+        throw DatabaseError(QString::fromUtf8(sqlite3_errmsg(handle)));
+}
+
+namespace {
+
+sqlite3_stmt* prepareRaw(sqlite3* handle, const char* sql, const std::vector<Value>& arguments) {
+    sqlite3_stmt* statement = nullptr;
+    if (sqlite3_prepare_v2(handle, sql, -1, &statement, nullptr) != SQLITE_OK)
+        throw DatabaseError(QString::fromUtf8(sqlite3_errmsg(handle)));
+    for (size_t i = 0; i < arguments.size(); ++i)
+        bindValue(statement, static_cast<int>(i + 1), arguments[i]);
+    return statement;
+}
+
+} // namespace
+
+Value sqliteScalar(sqlite3* handle, const char* sql, const std::vector<Value>& arguments) {
+    sqlite3_stmt* statement = prepareRaw(handle, sql, arguments);
+    Value result;
+    const int rc = sqlite3_step(statement);
+    if (rc == SQLITE_ROW)
+        result = columnValue(statement, 0, kindFromDeclaredType(sqlite3_column_decltype(statement, 0)));
+    const bool failed = rc != SQLITE_ROW && rc != SQLITE_DONE;
+    const QString message = QString::fromUtf8(sqlite3_errmsg(handle));
+    sqlite3_finalize(statement);
+    if (failed)
+        throw DatabaseError(plainMessage(message));
+    return result;
+}
+
+long long sqliteExecute(sqlite3* handle, const char* sql, const std::vector<Value>& arguments) {
+    sqlite3_stmt* statement = prepareRaw(handle, sql, arguments);
+    int rc;
+    while ((rc = sqlite3_step(statement)) == SQLITE_ROW) {
+    }
+    const QString message = QString::fromUtf8(sqlite3_errmsg(handle));
+    sqlite3_finalize(statement);
+    if (rc != SQLITE_DONE)
+        throw DatabaseError(plainMessage(message));
+    return sqlite3_changes64(handle);
+}
+
+SqliteConnectionState* sqliteConnectionState(sqlite3* handle) {
+    {
+        std::lock_guard lock(g_statesMutex);
+        auto it = g_states.find(handle);
+        if (it != g_states.end())
+            return it->second;
+    }
+    auto* state = new SqliteConnectionState;
+    if (const QByteArray user = qgetenv("STATION_DB_USER"); !user.isEmpty())
+        state->userName = QString::fromUtf8(user);
+    auto* anchor = new StateAnchor{handle, state};
+    // The anchor function is never called for a result; it exists so that SQLite frees the state
+    // when the connection closes.
+    if (sqlite3_create_function_v2(handle, "db_connection_state", 0, SQLITE_UTF8, anchor,
+                                   [](sqlite3_context* c, int, sqlite3_value**) { sqlite3_result_null(c); },
+                                   nullptr, nullptr, destroyAnchor) != SQLITE_OK) {
+        const QString message = QString::fromUtf8(sqlite3_errmsg(handle));
+        delete state;
+        delete anchor;
+        throw DatabaseError(message);
+    }
+    {
+        std::lock_guard lock(g_statesMutex);
+        g_states[handle] = state;
+    }
+    registerBuiltins(handle, state);
+    registerSqliteHostRoutines(handle, state);
+    return state;
+}
+
+sqlite3* SqliteEngine::openFile(const QString& path) {
+    sqlite3* handle = nullptr;
+    const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX;
+    if (sqlite3_open_v2(path.toUtf8().constData(), &handle, flags, nullptr) != SQLITE_OK) {
+        const QString message = handle ? QString::fromUtf8(sqlite3_errmsg(handle)) : QStringLiteral("sem memória");
+        sqlite3_close(handle);
+        throw DatabaseError(QStringLiteral("Não foi possível abrir o banco de dados %1: %2").arg(path, message));
+    }
+    return handle;
+}
+
+void SqliteEngine::configure(sqlite3* handle) {
+    sqlite3_busy_timeout(handle, kBusyTimeoutMs);
+    // A rollback journal, not WAL, and a full sync at every commit: once a box's statement has
+    // returned, the box survives a crash of the process or of the machine.
+    sqlite3_exec(handle, "PRAGMA journal_mode=DELETE; PRAGMA synchronous=FULL;", nullptr, nullptr, nullptr);
+}
+
+SqliteEngine::SqliteEngine(sqlite3* handle, bool owned) : m_handle(handle), m_owned(owned) {
+    configure(handle);
+    m_state = sqliteConnectionState(handle);
+    run("CREATE TABLE IF NOT EXISTS db_sequence (name TEXT PRIMARY KEY, last_value INTEGER NOT NULL, "
+        "increment_by INTEGER NOT NULL DEFAULT 1)");
+    run("CREATE TABLE IF NOT EXISTS dual (dummy VARCHAR(1))");
+    run("INSERT INTO dual (dummy) SELECT 'X' WHERE NOT EXISTS (SELECT 1 FROM dual)");
+}
+
+SqliteEngine::~SqliteEngine() {
+    finalizeAll();
+    if (m_owned)
+        sqlite3_close_v2(m_handle);
+}
+
+void SqliteEngine::finalizeAll() {
+    for (Prepared* prepared : std::as_const(m_cache)) {
+        sqlite3_finalize(prepared->statement);
+        delete prepared;
+    }
+    m_cache.clear();
+}
+
+void SqliteEngine::fail(const QString& context) const {
+    QString message = plainMessage(QString::fromUtf8(sqlite3_errmsg(m_handle)));
+    if (!context.isEmpty())
+        message += QStringLiteral(" [") + context + QLatin1Char(']');
+    throw DatabaseError(message);
+}
+
+void SqliteEngine::run(const char* sql) {
+    char* error = nullptr;
+    if (sqlite3_exec(m_handle, sql, nullptr, nullptr, &error) != SQLITE_OK) {
+        const QString message = QString::fromUtf8(error ? error : "erro desconhecido");
+        sqlite3_free(error);
+        throw DatabaseError(message);
+    }
+}
+
+SqliteEngine::Prepared* SqliteEngine::prepare(const QString& statement) {
+    if (Prepared* cached = m_cache.value(statement))
+        return cached;
+    auto prepared = std::make_unique<Prepared>();
+    prepared->rewritten = dialect::rewriteForSqlite(statement);
+    QString text = prepared->rewritten.text;
+    const bool isDefinition = text.trimmed().startsWith(QLatin1String("CREATE"), Qt::CaseInsensitive) ||
+                              text.trimmed().startsWith(QLatin1String("DROP"), Qt::CaseInsensitive) ||
+                              text.trimmed().startsWith(QLatin1String("ALTER"), Qt::CaseInsensitive);
+    text = dialect::addColumnKindChecks(text);
+    const QByteArray utf8 = text.toUtf8();
+    const char* tail = nullptr;
+    if (sqlite3_prepare_v3(m_handle, utf8.constData(), utf8.size(), isDefinition ? 0 : SQLITE_PREPARE_PERSISTENT,
+                           &prepared->statement, &tail) != SQLITE_OK)
+        fail(statement.simplified().left(200));
+    if (!prepared->statement)
+        throw DatabaseError(QStringLiteral("Comando SQL vazio"));
+    if (tail && QString::fromUtf8(tail).trimmed().remove(QLatin1Char(';')).trimmed().size() > 0) {
+        sqlite3_finalize(prepared->statement);
+        throw DatabaseError(QStringLiteral("Apenas um comando por vez: %1").arg(statement.simplified().left(200)));
+    }
+    if (isDefinition) // schema changes invalidate nothing we keep, but they are not worth caching
+        return prepared.release();
+    if (m_cache.size() >= kStatementCacheLimit)
+        finalizeAll();
+    Prepared* raw = prepared.release();
+    m_cache.insert(statement, raw);
+    return raw;
+}
+
+ResultSet SqliteEngine::execute(const QString& statement, const std::vector<BoundParameter>& parameters) {
+    dialect::SequenceDefinition sequence;
+    if (dialect::parseCreateSequence(statement, &sequence)) {
+        sqliteExecute(m_handle,
+                      "INSERT INTO db_sequence (name, last_value, increment_by) VALUES (?1, ?2 - ?3, ?3) "
+                      "ON CONFLICT (name) DO NOTHING",
+                      {Value(sequence.name), Value(static_cast<std::int64_t>(sequence.start)),
+                       Value(static_cast<std::int64_t>(sequence.increment))});
+        return ResultSet();
+    }
+
+    Prepared* prepared = prepare(statement);
+    const bool cached = m_cache.value(statement) == prepared;
+    sqlite3_stmt* stmt = prepared->statement;
+    struct Cleanup {
+        sqlite3_stmt* stmt;
+        bool cached;
+        Prepared* prepared;
+        ~Cleanup() {
+            sqlite3_reset(stmt);
+            sqlite3_clear_bindings(stmt);
+            if (!cached) {
+                sqlite3_finalize(stmt);
+                delete prepared;
+            }
+        }
+    } cleanup{stmt, cached, prepared};
+
+    // Sequences first: each one named by the statement is drawn once, like the server does for
+    // every reference to NEXTVAL in one row.
+    QHash<QString, std::int64_t> drawn;
+    for (const dialect::SequenceUse& use : prepared->rewritten.sequences) {
+        if (use.current)
+            continue;
+        if (!drawn.contains(use.sequence)) {
+            const Value next = sqliteScalar(m_handle,
+                                            "UPDATE db_sequence SET last_value = last_value + increment_by "
+                                            "WHERE name = ?1 RETURNING last_value",
+                                            {Value(use.sequence)});
+            if (next.isNull())
+                throw DatabaseError(QStringLiteral("ORA-02289: sequence does not exist (%1)").arg(use.sequence));
+            drawn.insert(use.sequence, next.asInteger());
+            std::lock_guard lock(m_state->mutex);
+            m_state->currentValues.insert(use.sequence, next.asInteger());
+        }
+    }
+    for (const dialect::SequenceUse& use : prepared->rewritten.sequences) {
+        std::int64_t value;
+        if (drawn.contains(use.sequence)) {
+            value = drawn.value(use.sequence);
+        } else {
+            std::lock_guard lock(m_state->mutex);
+            if (!m_state->currentValues.contains(use.sequence))
+                throw DatabaseError(
+                    QStringLiteral("ORA-08002: sequence %1.CURRVAL is not yet defined in this session").arg(use.sequence));
+            value = m_state->currentValues.value(use.sequence);
+        }
+        bindValue(stmt, use.parameterIndex, Value(value));
+    }
+
+    const QStringList& names = prepared->rewritten.parameters;
+    for (int i = 0; i < names.size(); ++i) {
+        if (names[i].isEmpty())
+            continue;
+        const BoundParameter* found = nullptr;
+        for (const BoundParameter& parameter : parameters)
+            if (parameter.name.compare(names[i], Qt::CaseInsensitive) == 0) {
+                found = &parameter;
+                break;
+            }
+        if (!found)
+            throw DatabaseError(QStringLiteral("Parâmetro '%1' sem valor").arg(names[i]));
+        if (bindValue(stmt, i + 1, found->value) != SQLITE_OK)
+            fail();
+    }
+
+    ResultSet result;
+    const int columnCount = sqlite3_column_count(stmt);
+    std::vector<std::optional<FieldKind>> declared(columnCount);
+    result.columns.resize(columnCount);
+    for (int c = 0; c < columnCount; ++c) {
+        result.columns[c].name = QString::fromUtf8(sqlite3_column_name(stmt, c));
+        declared[c] = kindFromDeclaredType(sqlite3_column_decltype(stmt, c));
+    }
+    std::vector<int> firstStorage(columnCount, SQLITE_NULL);
+    int rc;
+    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+        std::vector<Value> row;
+        row.reserve(columnCount);
+        for (int c = 0; c < columnCount; ++c) {
+            if (firstStorage[c] == SQLITE_NULL)
+                firstStorage[c] = sqlite3_column_type(stmt, c);
+            row.push_back(columnValue(stmt, c, declared[c]));
+        }
+        result.rows.push_back(std::move(row));
+    }
+    if (rc != SQLITE_DONE)
+        fail(statement.simplified().left(200));
+    for (int c = 0; c < columnCount; ++c)
+        result.columns[c].kind = declared[c] ? *declared[c] : kindFromStorage(firstStorage[c]);
+    if (!sqlite3_stmt_readonly(stmt))
+        result.rowsAffected = sqlite3_changes64(m_handle);
+    return result;
+}
+
+void SqliteEngine::begin() { run("BEGIN IMMEDIATE"); }
+void SqliteEngine::commit() { run("COMMIT"); }
+void SqliteEngine::rollback() {
+    if (!sqlite3_get_autocommit(m_handle))
+        run("ROLLBACK");
+}
+
+void SqliteEngine::setUserName(const QString& userName) {
+    std::lock_guard lock(m_state->mutex);
+    m_state->userName = userName;
+}
+
+} // namespace db

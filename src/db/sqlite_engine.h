@@ -1,0 +1,57 @@
+#pragma once
+// The embedded engine: one SQLite database file holding the whole plant database. Schema-qualified
+// names map to tables "<schema>__<name>", date-times are REAL day counts, sequences live in the
+// table db_sequence, and the server built-ins and host routines are functions registered on the
+// connection together with the connection's package state.
+
+#include "db/dialect.h"
+#include "db/engine.h"
+
+#include <QHash>
+#include <memory>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace db {
+
+struct SqliteConnectionState;
+
+class SqliteEngine : public Engine {
+public:
+    // Adopts an open handle; closes it at destruction only when `owned`.
+    SqliteEngine(sqlite3* handle, bool owned);
+    ~SqliteEngine() override;
+
+    // Opens (creating when absent) a database file with the settings a plant database needs:
+    // rollback journal, synchronous=FULL, busy timeout. The caller owns the handle.
+    static sqlite3* openFile(const QString& path);
+    // Applies those settings to any handle (the host's included).
+    static void configure(sqlite3* handle);
+
+    QString name() const override { return QStringLiteral("sqlite"); }
+    ResultSet execute(const QString& statement, const std::vector<BoundParameter>& parameters) override;
+    void begin() override;
+    void commit() override;
+    void rollback() override;
+    void setUserName(const QString& userName) override;
+
+    sqlite3* handle() const { return m_handle; }
+
+private:
+    struct Prepared {
+        dialect::SqliteStatement rewritten;
+        sqlite3_stmt* statement = nullptr;
+    };
+    Prepared* prepare(const QString& statement);
+    void finalizeAll();
+    [[noreturn]] void fail(const QString& context = QString()) const;
+    void run(const char* sql);
+
+    sqlite3* m_handle;
+    bool m_owned;
+    SqliteConnectionState* m_state; // owned by the connection (freed when the handle closes)
+    QHash<QString, Prepared*> m_cache;
+};
+
+} // namespace db

@@ -1,0 +1,266 @@
+// The database layer on a real SQLite file: values and kinds, statements and their failures,
+// sequences across threads and processes, blocks, and the server built-ins as statements see them.
+#include "common/conventions.h"
+#include "db/errors.h"
+#include "db/query.h"
+
+#include <QProcess>
+#include <QSet>
+#include <QTemporaryDir>
+#include <QtTest>
+#include <thread>
+
+using namespace db;
+
+class TestSqliteDatabase : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+    std::unique_ptr<TDatabase> m_db;
+    QString m_path;
+
+    QString scalarText(const QString& sql) { return m_db->execute(sql).rows.at(0).at(0).asString(); }
+
+private slots:
+    void init() {
+        m_path = m_dir.filePath(QStringLiteral("plant-%1.db").arg(QTest::currentTestFunction()));
+        QFile::remove(m_path);
+        m_db = std::make_unique<TDatabase>();
+        m_db->openSqliteFile(m_path);
+        m_db->executeScript("CREATE TABLE zolta_pcp.caixa (id INTEGER PRIMARY KEY, peso NUMERIC(12,3), "
+                            "nome VARCHAR(40), data DATE, foto BLOB);"
+                            "CREATE SEQUENCE zolta_pcp.sq_caixa;");
+    }
+    void cleanup() { m_db.reset(); }
+
+    void valueNullSemantics() {
+        QVERIFY(Value().isNull());
+        QVERIFY(!Value(0).isNull());
+        QVERIFY(!Value("").isNull());
+        QVERIFY(!(Value() == Value(0)));
+        QVERIFY(!(Value() == Value("")));
+        QCOMPARE(Value().asString(), QString());
+        QCOMPARE(Value().asFloat(), 0.0);
+        QCOMPARE(Value(2.5).asString(), QString("2,5"));
+        QCOMPARE(Value("12,5").asFloat(), 12.5);
+        QCOMPARE(Value(2.5).asInteger(), std::int64_t(3));
+        QCOMPARE(Value(DateTime{46371.5}).asString(), QString("15/12/2026 12:00:00"));
+        QCOMPARE(Value("15/12/2026").asDateTime().days, 46371.0);
+        QVERIFY_THROWS_EXCEPTION(common::ConversionError, Value("abc").asFloat());
+        QVERIFY_THROWS_EXCEPTION(common::ConversionError, Value("x").asDateTime());
+    }
+
+    void valuesKeepTheirKinds() {
+        TQuery insert(m_db.get(), "insert into zolta_pcp.caixa (id, peso, nome, data, foto) "
+                                  "values (:id, :peso, :nome, :data, :foto)");
+        insert.paramByName("id").setAsInteger(1);
+        insert.paramByName("peso").setAsFloat(12.5);
+        insert.paramByName("nome").setAsString("");
+        insert.paramByName("data").setAsDateTime(DateTime{46371.25});
+        insert.paramByName("foto").setValue(Value(QByteArray("\x00\x01", 2)));
+        QCOMPARE(insert.execSql(), 1LL);
+        insert.paramByName("id").setAsInteger(2);
+        insert.paramByName("peso").setAsFloat(12);
+        for (const char* name : {"nome", "data", "foto"})
+            insert.paramByName(name).setValue(Value());
+        insert.execSql();
+
+        TQuery select(m_db.get(), "select id, peso, nome, data, foto, peso * 2 dobro from zolta_pcp.caixa order by id");
+        select.open();
+        QCOMPARE(select.recordCount(), 2);
+        QCOMPARE(select.fieldByName("ID").kind(), FieldKind::Integer);
+        QCOMPARE(select.fieldByName("peso").kind(), FieldKind::Float);
+        QCOMPARE(select.fieldByName("nome").kind(), FieldKind::Text);
+        QCOMPARE(select.fieldByName("data").kind(), FieldKind::DateTime);
+        QCOMPARE(select.fieldByName("foto").kind(), FieldKind::Blob);
+        QCOMPARE(select.fieldByName("dobro").kind(), FieldKind::Float);
+        QCOMPARE(select.fieldByName("peso").asFloat(), 12.5);
+        QVERIFY(!select.fieldByName("nome").isNull()); // the empty text stays a text
+        QCOMPARE(select.fieldByName("data").value(), Value(DateTime{46371.25}));
+        QCOMPARE(select.fieldByName("foto").asBlob(), QByteArray("\x00\x01", 2));
+        select.next();
+        QCOMPARE(select.fieldByName("peso").value(), Value(12.0)); // a whole number in a NUMERIC column
+        QVERIFY(select.fieldByName("nome").isNull());
+        QVERIFY(select.fieldByName("data").isNull());
+    }
+
+    void wrongKindIsRefusedAndNothingIsHalfWritten() {
+        TQuery insert(m_db.get(), "insert into zolta_pcp.caixa (id, peso) values (:id, :peso)");
+        insert.paramByName("id").setAsInteger(1);
+        insert.paramByName("peso").setAsString("abc");
+        try {
+            insert.execSql();
+            QFAIL("a text in a numeric column was accepted");
+        } catch (const DatabaseError& error) {
+            QVERIFY2(error.message().contains("PESO"), qPrintable(error.message()));
+        }
+        m_db->execute("insert into zolta_pcp.caixa (id) values (1)");
+        // The second row breaks the key: the statement leaves nothing of itself behind.
+        QVERIFY_THROWS_EXCEPTION(DatabaseError, m_db->execute("insert into zolta_pcp.caixa (id) select 2 from dual "
+                                                              "union all select 1 from dual"));
+        QCOMPARE(scalarText("select count(*) from zolta_pcp.caixa"), QString("1"));
+    }
+
+    void failuresCarryTheEnginesMessage() {
+        try {
+            m_db->execute("selec 1 from dual");
+            QFAIL("malformed statement ran");
+        } catch (const DatabaseError& error) {
+            QVERIFY2(error.message().contains("syntax error"), qPrintable(error.message()));
+        }
+        TQuery query(m_db.get(), "select :a from dual");
+        QVERIFY_THROWS_EXCEPTION(DatabaseError, query.paramByName("b"));
+        QVERIFY_THROWS_EXCEPTION(DatabaseError, query.open()); // :a has no value
+        query.paramByName("a").setValue(Value());
+        query.open();
+        QVERIFY(query.result().rows.at(0).at(0).isNull()); // a null parameter binds as null
+        QVERIFY_THROWS_EXCEPTION(DatabaseError, query.fieldByName("nada"));
+        QVERIFY_THROWS_EXCEPTION(DatabaseError, m_db->execute("select zolta_pcp.sq_nada.nextval from dual"));
+        m_db->close();
+        QVERIFY_THROWS_EXCEPTION(DatabaseError, m_db->execute("select 1 from dual"));
+    }
+
+    void builtins_data() {
+        QTest::addColumn<QString>("expression");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("to_char NLS comma") << "TRIM(TO_CHAR(1.5, '00.00', 'NLS_NUMERIC_CHARACTERS='',.'''))" << "01,50";
+        QTest::newRow("to_char NLS groups") << "TO_CHAR(1234.5, 'FM9G990D00', 'NLS_NUMERIC_CHARACTERS='',.''')"
+                                            << "1.234,50";
+        QTest::newRow("to_char date") << "to_char(to_date('15/12/2026 13:45', 'DD/MM/YYYY HH24:MI'), 'DD/MM/YYYY HH24:MI:SS')"
+                                      << "15/12/2026 13:45:00";
+        QTest::newRow("end of day") << "to_char(trunc(to_date('15/12/2026 13:45', 'DD/MM/YYYY HH24:MI')) + 0.99999, "
+                                       "'DD/MM/YYYY HH24:MI:SS')"
+                                    << "15/12/2026 23:59:59";
+        QTest::newRow("nvl") << "nvl(null, 'x')" << "x";
+        QTest::newRow("decode null") << "decode(null, null, 'nulo', 'outro')" << "nulo";
+        QTest::newRow("decode default") << "decode(3, 1, 'um', 2, 'dois', 'outro')" << "outro";
+        QTest::newRow("rpad") << "rpad('ab', 4) || '|'" << "ab  |";
+        QTest::newRow("upper accented") << "upper('ímpar')" << "ÍMPAR";
+        QTest::newRow("round half away") << "to_char(round(2.675, 2))" << "2.68";
+        QTest::newRow("greatest") << "greatest(1, 5, 3)" << "5";
+    }
+    void builtins() {
+        QFETCH(QString, expression);
+        QFETCH(QString, expected);
+        QCOMPARE(scalarText("select " + expression + " from dual"), expected);
+    }
+
+    void serverClock() {
+        // trunc(sysdate)+0.99999 stays within the same day and sysdate is the local clock.
+        const double now = common::nowDayCount();
+        const ResultSet r = m_db->execute("select sysdate agora, trunc(sysdate) + 0.99999 fim, trunc(sysdate) inicio from dual");
+        QVERIFY(std::fabs(r.rows[0][0].asFloat() - now) < 1.0 / 24 / 60);
+        QVERIFY(r.rows[0][1].asFloat() < r.rows[0][2].asFloat() + 1);
+        QVERIFY(r.rows[0][1].asFloat() > r.rows[0][0].asFloat() - 1e-9 || r.rows[0][0].asFloat() > r.rows[0][2].asFloat() + 0.99999);
+        // The clock seam moves only what the connection reports.
+        m_db->execute("select db_set_clock_offset(0.125) from dual");
+        QVERIFY(std::fabs(m_db->execute("select sysdate from dual").rows[0][0].asFloat() - (now + 0.125)) < 1.0 / 24 / 60);
+    }
+
+    void sequencesDrawOncePerStatement() {
+        const ResultSet r = m_db->execute("select zolta_pcp.sq_caixa.nextval a, zolta_pcp.sq_caixa.nextval b, "
+                                          "zolta_pcp.sq_caixa.currval c from dual");
+        QCOMPARE(r.rows[0][0].asInteger(), std::int64_t(1));
+        QCOMPARE(r.rows[0][1].asInteger(), std::int64_t(1));
+        QCOMPARE(r.rows[0][2].asInteger(), std::int64_t(1));
+        QCOMPARE(m_db->execute("select zolta_pcp.sq_caixa.nextval from dual").rows[0][0].asInteger(), std::int64_t(2));
+        m_db->execute("CREATE SEQUENCE zolta_pcp.sq_caixa START WITH 500"); // already there: kept as is
+        QCOMPARE(m_db->execute("select zolta_pcp.sq_caixa.nextval from dual").rows[0][0].asInteger(), std::int64_t(3));
+    }
+
+    void twoThreadsShareOneConnection() {
+        constexpr int perThread = 300;
+        auto work = [this] {
+            TQuery insert(m_db.get(), "insert into zolta_pcp.caixa (id, nome) values (zolta_pcp.sq_caixa.nextval, :n)");
+            for (int i = 0; i < perThread; ++i) {
+                insert.paramByName("n").setAsString(QString::number(i));
+                insert.execSql();
+            }
+        };
+        std::thread a(work), b(work);
+        a.join();
+        b.join();
+        QCOMPARE(scalarText("select count(distinct id) from zolta_pcp.caixa"), QString::number(2 * perThread));
+    }
+
+    void twoProcessesDrawNoDuplicate() {
+        m_db->close(); // the file is the processes' now
+        const QString drawer = QCoreApplication::applicationDirPath() + "/sequence_drawer";
+        QProcess first, second;
+        first.start(drawer, {m_path, "zolta_pcp.sq_caixa", "400"});
+        second.start(drawer, {m_path, "zolta_pcp.sq_caixa", "400"});
+        QVERIFY(first.waitForFinished(60000));
+        QVERIFY(second.waitForFinished(60000));
+        QCOMPARE(first.exitCode(), 0);
+        QCOMPARE(second.exitCode(), 0);
+        QSet<QString> values;
+        for (QProcess* p : {&first, &second})
+            for (const QByteArray& line : p->readAllStandardOutput().split('\n'))
+                if (!line.isEmpty())
+                    values.insert(QString::fromLatin1(line));
+        QCOMPARE(values.size(), 800);
+    }
+
+    void blocksAreAtomic() {
+        QVERIFY_THROWS_EXCEPTION(DatabaseError, m_db->runBlock([this] {
+            m_db->execute("insert into zolta_pcp.caixa (id) values (1)");
+            m_db->runBlock([this] { m_db->execute("insert into zolta_pcp.caixa (id) values (2)"); });
+            m_db->execute("insert into zolta_pcp.caixa (id) values (1)"); // fails: the block rolls back
+        }));
+        QCOMPARE(scalarText("select count(*) from zolta_pcp.caixa"), QString("0"));
+        m_db->runBlock([this] {
+            m_db->execute("insert into zolta_pcp.caixa (id) values (1)");
+            m_db->execute("insert into zolta_pcp.caixa (id) values (2)");
+        });
+        QCOMPARE(scalarText("select count(*) from zolta_pcp.caixa"), QString("2"));
+    }
+
+    void navigationLocateAndCopies() {
+        m_db->executeScript("insert into zolta_pcp.caixa (id, nome) values (1, 'a');"
+                            "insert into zolta_pcp.caixa (id, nome) values (2, 'b');"
+                            "insert into zolta_pcp.caixa (id, nome) values (3, 'c');");
+        TQuery query(m_db.get(), "select id, nome from zolta_pcp.caixa where id >= :desde order by id");
+        int scrolls = 0;
+        query.setAfterScroll([&](TQuery&) { ++scrolls; });
+        query.paramByName("desde").setAsInteger(1);
+        query.open();
+        QCOMPARE(scrolls, 1);
+        QVERIFY(query.locate("NOME", Value("c")));
+        QCOMPARE(query.fieldByName("id").asInteger(), std::int64_t(3));
+        QVERIFY(!query.locate("nome", Value("z")));
+        QCOMPARE(query.recNo(), 3);
+        QVERIFY(query.locate("id", Value(2.0))); // numbers compare as numbers
+        query.next();
+        query.next();
+        QVERIFY(query.eof());
+        QCOMPARE(query.fieldByName("nome").asString(), QString("c")); // the last row stays current
+        query.first();
+        QCOMPARE(query.fieldByName("nome").asString(), QString("a"));
+
+        const std::unique_ptr<TQuery> copy = query.copyWithoutValues();
+        QCOMPARE(copy->sql(), query.sql());
+        QVERIFY(!copy->active());
+        QVERIFY(!copy->paramByName("desde").assigned());
+        copy->paramByName("desde").setAsInteger(3);
+        copy->open();
+        QCOMPARE(copy->recordCount(), 1);
+        QCOMPARE(query.recordCount(), 3); // the original is untouched
+
+        query.paramByName("desde").setAsInteger(9);
+        query.open();
+        QVERIFY(query.eof() && query.isEmpty());
+        QVERIFY(query.fieldByName("nome").isNull()); // an empty result still has its fields
+    }
+
+    void hostPackageStateAndBlocks() {
+        m_db->execute("BEGIN ZOLTA.PKG_ZOLTA.SET_EMPRESA(:empresa); END;", {{"EMPRESA", Value(7)}});
+        QCOMPARE(scalarText("select zolta.pkg_zolta.get_empresa() from dual"), QString("7"));
+        // Another engine adopting the same handle sees the same package state.
+        TDatabase second(QStringLiteral("Outro"));
+        second.attachHandle(m_db->hostConnection());
+        QCOMPARE(second.execute("select zolta.pkg_zolta.get_empresa() from dual").rows[0][0].asInteger(), std::int64_t(7));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestSqliteDatabase)
+#include "tst_sqlite_database.moc"
