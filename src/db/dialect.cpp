@@ -17,6 +17,11 @@ bool isKeyword(const Token& token, const char* word) {
 bool isSymbol(const Token& token, const char* symbol) {
     return token.kind == TokenKind::Symbol && token.text == QLatin1String(symbol);
 }
+// The token as written (a parameter's text is its name without the colon).
+QString sourceText(const Token& token) {
+    return token.kind == TokenKind::Parameter ? QLatin1Char(':') + token.text : token.text;
+}
+
 bool isSignificant(const Token& token) {
     return token.kind != TokenKind::Space && token.kind != TokenKind::Comment;
 }
@@ -185,6 +190,12 @@ private:
             text += QLatin1Char('?') + QString::number(addParameter(token.text));
             return s + 1;
         }
+        if (isSymbol(token, "/")) {
+            // The server divides exactly; SQLite divides whole numbers as whole numbers (60/7 = 8).
+            // Multiplying the left operand by 1.0 first keeps precedence and makes the result exact.
+            text += QStringLiteral("* 1.0 /");
+            return s + 1;
+        }
         if (token.kind != TokenKind::Identifier) {
             text += token.text;
             return s + 1;
@@ -305,7 +316,7 @@ QStringList splitStatements(const QString& script) {
     for (const Token& token : tokens) {
         if (!isSignificant(token)) {
             if (!significant.empty())
-                current += token.text;
+                current += sourceText(token);
             continue;
         }
         if (isKeyword(token, "CASE"))
@@ -318,14 +329,14 @@ QStringList splitStatements(const QString& script) {
             const bool closesCompound = !significant.empty() && isKeyword(significant.back(), "END") && caseDepth == 0;
             if (!compound || closesCompound) {
                 if (compound)
-                    current += token.text;
+                    current += sourceText(token);
                 significant.push_back(token);
                 flush();
                 continue;
             }
         }
         significant.push_back(token);
-        current += token.text;
+        current += sourceText(token);
     }
     flush();
     return statements;
@@ -401,13 +412,13 @@ QString addColumnKindChecks(const QString& createTable) {
     // Walk the column list, collecting each top-level element's tokens.
     QString result;
     for (int k = 0; k <= open; ++k)
-        result += tokens[k].text;
+        result += sourceText(tokens[k]);
     int depth = 0;
     std::vector<int> element;
     auto emitElement = [&]() {
         QString text;
         for (int k : element)
-            text += tokens[k].text;
+            text += sourceText(tokens[k]);
         std::vector<int> elementSig;
         for (int k : element)
             if (isSignificant(tokens[k]))
@@ -458,13 +469,13 @@ QString addColumnKindChecks(const QString& createTable) {
         }
         if (depth == 0 && isSymbol(t, ",")) {
             emitElement();
-            result += t.text;
+            result += sourceText(t);
             continue;
         }
         element.push_back(k);
     }
     for (; k < static_cast<int>(tokens.size()); ++k)
-        result += tokens[k].text;
+        result += sourceText(tokens[k]);
     return result;
 }
 

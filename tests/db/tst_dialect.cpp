@@ -82,7 +82,7 @@ private slots:
 
     void split() {
         const QString script = "create table a (x integer); -- a; comment\n"
-                               "insert into a values (';');\n"
+                               "insert into a values (';', :estacao);\n"
                                "CREATE TRIGGER t AFTER DELETE ON a BEGIN insert into b values (CASE WHEN 1 THEN 2 END); "
                                "delete from c; END;\n"
                                "begin zolta.pkg_zolta.set_empresa(1); end;\n"
@@ -90,7 +90,7 @@ private slots:
         const QStringList statements = splitStatements(script);
         QCOMPARE(statements.size(), 4);
         QCOMPARE(statements[0], QString("create table a (x integer)"));
-        QCOMPARE(statements[1], QString("insert into a values (';')"));
+        QCOMPARE(statements[1], QString("insert into a values (';', :estacao)"));
         QVERIFY(statements[2].startsWith("CREATE TRIGGER t"));
         QVERIFY(statements[2].endsWith("END;"));
         QCOMPARE(statements[3], QString("begin zolta.pkg_zolta.set_empresa(1); end;"));
