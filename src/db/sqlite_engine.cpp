@@ -343,6 +343,24 @@ SqliteEngine::SqliteEngine(sqlite3* handle, bool owned) : m_handle(handle), m_ow
         "increment_by INTEGER NOT NULL DEFAULT 1)");
     run("CREATE TABLE IF NOT EXISTS dual (dummy VARCHAR(1))");
     run("INSERT INTO dual (dummy) SELECT 'X' WHERE NOT EXISTS (SELECT 1 FROM dual)");
+    shadowSessionTables();
+}
+
+void SqliteEngine::shadowSessionTables() {
+    // The IN-clause list holds the rows of one session: on the server its rows are private to the
+    // session. Several stations may share one database file, so each connection gets a private
+    // table of the same definition, which SQLite finds before the shared one.
+    const Value definition = sqliteScalar(
+        m_handle, "SELECT sql FROM main.sqlite_master WHERE type = 'table' AND name = 'zolta__clausula_in'");
+    if (definition.isNull())
+        return;
+    QString temporary = definition.asString();
+    const int open = temporary.indexOf(QLatin1Char('('));
+    if (open < 0)
+        return;
+    temporary = QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS zolta__clausula_in ") + temporary.mid(open);
+    run(temporary.toUtf8().constData());
+    run("CREATE INDEX IF NOT EXISTS temp.ix_sessao_clausula_in ON zolta__clausula_in (chave, numero)");
 }
 
 SqliteEngine::~SqliteEngine() {

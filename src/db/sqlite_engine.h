@@ -47,6 +47,7 @@ private:
     void finalizeAll();
     [[noreturn]] void fail(const QString& context = QString()) const;
     void run(const char* sql);
+    void shadowSessionTables();
 
     sqlite3* m_handle;
     bool m_owned;
