@@ -8,5 +8,5 @@ if [[ "$(dpkg-query -W -f='${Status}' libbenchmark-dev 2>/dev/null || true)" != 
 fi
 "$root/scripts/build.sh" "$root/build-bench" -DCMAKE_BUILD_TYPE=Release -DSTATION_BUILD_TESTS=OFF -DSTATION_BUILD_BENCH=ON
 for program in "$root"/build-bench/bench/bench_*; do
-  [[ -x "$program" ]] && "$program" "$@"
+  [[ -f "$program" && -x "$program" ]] && "$program" "$@"
 done

@@ -332,8 +332,10 @@ sqlite3* SqliteEngine::openFile(const QString& path) {
 void SqliteEngine::configure(sqlite3* handle) {
     sqlite3_busy_timeout(handle, kBusyTimeoutMs);
     // A rollback journal, not WAL, and a full sync at every commit: once a box's statement has
-    // returned, the box survives a crash of the process or of the machine.
-    sqlite3_exec(handle, "PRAGMA journal_mode=DELETE; PRAGMA synchronous=FULL;", nullptr, nullptr, nullptr);
+    // returned, the box survives a crash of the process or of the machine. The journal is truncated
+    // rather than deleted at commit: as safe, and it spares the folder update that made every
+    // commit an order of magnitude slower.
+    sqlite3_exec(handle, "PRAGMA journal_mode=TRUNCATE; PRAGMA synchronous=FULL;", nullptr, nullptr, nullptr);
 }
 
 SqliteEngine::SqliteEngine(sqlite3* handle, bool owned) : m_handle(handle), m_owned(owned) {

@@ -146,15 +146,21 @@ private slots:
     }
 
     void serverClock() {
-        // trunc(sysdate)+0.99999 stays within the same day and sysdate is the local clock.
+        // sysdate is the local clock; trunc(sysdate) + 0.99999 is the last second of the same day.
         const double now = common::nowDayCount();
-        const ResultSet r = m_db->execute("select sysdate agora, trunc(sysdate) + 0.99999 fim, trunc(sysdate) inicio from dual");
+        const ResultSet r = m_db->execute("select sysdate agora, to_char(trunc(sysdate) + 0.99999, 'DD/MM/YYYY HH24:MI:SS') fim "
+                                          "from dual");
         QVERIFY(std::fabs(r.rows[0][0].asFloat() - now) < 1.0 / 24 / 60);
-        QVERIFY(r.rows[0][1].asFloat() < r.rows[0][2].asFloat() + 1);
-        QVERIFY(r.rows[0][1].asFloat() > r.rows[0][0].asFloat() - 1e-9 || r.rows[0][0].asFloat() > r.rows[0][2].asFloat() + 0.99999);
+        QCOMPARE(r.rows[0][1].asString(), common::shortDateText(r.rows[0][0].asFloat()) + " 23:59:59");
         // The clock seam moves only what the connection reports.
         m_db->execute("select db_set_clock_offset(0.125) from dual");
         QVERIFY(std::fabs(m_db->execute("select sysdate from dual").rows[0][0].asFloat() - (now + 0.125)) < 1.0 / 24 / 60);
+    }
+
+    void durableSettings() {
+        // A box must survive a crash once its statement returned: rollback journal, full sync.
+        QCOMPARE(m_db->execute("pragma journal_mode").rows[0][0].asString(), QString("truncate"));
+        QCOMPARE(m_db->execute("pragma synchronous").rows[0][0].asInteger(), std::int64_t(2));
     }
 
     void sequencesDrawOncePerStatement() {
