@@ -258,6 +258,29 @@ private slots:
         QVERIFY(query.fieldByName("nome").isNull()); // an empty result still has its fields
     }
 
+    void adoptingTheHostsConnection() {
+        // The module's connection adopts a handle it does not own, runs its hook on every attach,
+        // and takes the session user from its parameters; the host's handle outlives it.
+        const StationHostConnection host = m_db->hostConnection();
+        int hookRuns = 0;
+        {
+            TDatabase module(QStringLiteral("Data_Base"));
+            module.setParams({"USER NAME=operador", "LANGUAGE=2"});
+            module.setAfterConnect([&](TDatabase& database) {
+                ++hookRuns;
+                database.execute("BEGIN ZOLTA.PKG_ZOLTA.SET_EMPRESA(:e); END;", {{"e", Value(hookRuns)}});
+            });
+            module.attachHandle(host);
+            module.attachHandle(host);
+            QCOMPARE(hookRuns, 2);
+            QCOMPARE(module.paramValue("language"), QString("2"));
+            QCOMPARE(module.execute("select user, zolta.pkg_zolta.get_empresa() from dual").rows[0][0].asString(),
+                     QString("operador"));
+            QVERIFY_THROWS_EXCEPTION(DatabaseError, module.attachHandle({STATION_ENGINE_POSTGRESQL + 7, host.handle}));
+        }
+        QCOMPARE(scalarText("select zolta.pkg_zolta.get_empresa() from dual"), QString("2"));
+    }
+
     void hostPackageStateAndBlocks() {
         m_db->execute("BEGIN ZOLTA.PKG_ZOLTA.SET_EMPRESA(:empresa); END;", {{"EMPRESA", Value(7)}});
         QCOMPARE(scalarText("select zolta.pkg_zolta.get_empresa() from dual"), QString("7"));
