@@ -129,7 +129,12 @@ int main(int argc, char** argv) {
         } else if (command == QLatin1String("show")) {
             if (!QFileInfo::exists(file))
                 throw db::DatabaseError(QStringLiteral("Banco de dados não encontrado: %1").arg(file));
-            database.openSqliteFile(file);
+            database.openSqliteFile(file, db::TDatabase::OpenMode::ReadOnly);
+            try {
+                database.execute(QStringLiteral("select count(*) from zolta_fis.empresa"));
+            } catch (const db::DatabaseError&) {
+                throw db::DatabaseError(QStringLiteral("%1 não é um banco de dados da planta").arg(file));
+            }
             show(database);
         } else {
             return usage();

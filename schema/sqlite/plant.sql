@@ -605,8 +605,6 @@ CREATE TABLE IF NOT EXISTS zolta_pcp.parametro_balanca (
 );
 CREATE UNIQUE INDEX IF NOT EXISTS zolta_pcp.ux_parametro_balanca_estacao
     ON zolta_pcp.parametro_balanca (estacao, codigo_empresa);
-CREATE INDEX IF NOT EXISTS zolta_pcp.ix_parametro_balanca_upper
-    ON zolta_pcp.parametro_balanca (upper(estacao));
 
 -- Scales of a workstation. The scale columns left null fall back to the workstation row (and
 -- forma_envio_peso / posicao_inicio_seq_pesagem / tamanho_seq_pesagem to the model row): no defaults.

@@ -43,11 +43,16 @@ void TDatabase::attachEngine(std::unique_ptr<Engine> engine, const StationHostCo
     m_engine = std::move(engine);
     m_connection = connection;
     m_ownsHandle = owned;
-    const QString user = paramValue(QStringLiteral("USER NAME"));
-    if (!user.isEmpty())
-        m_engine->setUserName(user);
-    if (m_afterConnect)
-        m_afterConnect(*this);
+    try {
+        const QString user = paramValue(QStringLiteral("USER NAME"));
+        if (!user.isEmpty())
+            m_engine->setUserName(user);
+        if (m_afterConnect)
+            m_afterConnect(*this);
+    } catch (...) {
+        close(); // a connection whose set-up failed is no connection
+        throw;
+    }
 }
 
 void TDatabase::attachHandle(const StationHostConnection& connection) {
@@ -63,8 +68,9 @@ void TDatabase::attachHandle(const StationHostConnection& connection) {
     }
 }
 
-void TDatabase::openSqliteFile(const QString& path) {
-    sqlite3* handle = SqliteEngine::openFile(path);
+void TDatabase::openSqliteFile(const QString& path, OpenMode mode) {
+    sqlite3* handle = SqliteEngine::openFile(
+        path, mode == OpenMode::ReadOnly ? SqliteEngine::OpenMode::ReadOnly : SqliteEngine::OpenMode::ReadWrite);
     std::unique_ptr<Engine> engine;
     try {
         engine = std::make_unique<SqliteEngine>(handle, true);
@@ -106,49 +112,43 @@ ResultSet TDatabase::execute(const QString& statement, const std::vector<BoundPa
 
 void TDatabase::executeScript(const QString& script, const std::vector<BoundParameter>& parameters) {
     std::lock_guard lock(m_mutex);
-    for (const QString& statement : dialect::splitStatements(script)) {
-        std::vector<BoundParameter> wanted;
-        for (const QString& name : dialect::parameterNames(statement)) {
-            auto it = std::find_if(parameters.begin(), parameters.end(), [&](const BoundParameter& p) {
-                return p.name.compare(name, Qt::CaseInsensitive) == 0;
-            });
-            if (it == parameters.end())
-                throw DatabaseError(QStringLiteral("Parâmetro '%1' sem valor").arg(name));
-            wanted.push_back(*it);
-        }
-        engine().execute(statement, wanted);
-    }
+    for (const QString& statement : dialect::splitStatements(script))
+        engine().execute(statement, parameters);
 }
 
 void TDatabase::runBlock(const std::function<void()>& work) {
     std::lock_guard lock(m_mutex);
     Engine& current = engine();
-    if (m_blockDepth > 0) { // joins the block already open
-        ++m_blockDepth;
-        try {
-            work();
-        } catch (...) {
-            --m_blockDepth;
-            throw;
-        }
-        --m_blockDepth;
-        return;
-    }
-    current.begin();
-    m_blockDepth = 1;
+    // The outermost block is a transaction; a nested one is a savepoint inside it, so that a nested
+    // block that fails leaves nothing of itself behind even when its caller goes on.
+    const int depth = m_blockDepth;
+    const QString savepoint = QStringLiteral("bloco_%1").arg(depth);
+    if (depth == 0)
+        current.begin();
+    else
+        current.execute(QStringLiteral("SAVEPOINT ") + savepoint, {});
+    m_blockDepth = depth + 1;
     try {
         work();
-        current.commit();
+        m_blockDepth = depth;
+        if (depth == 0)
+            current.commit();
+        else
+            current.execute(QStringLiteral("RELEASE SAVEPOINT ") + savepoint, {});
     } catch (...) {
-        m_blockDepth = 0;
+        m_blockDepth = depth;
         try {
-            current.rollback();
+            if (depth == 0) {
+                current.rollback();
+            } else {
+                current.execute(QStringLiteral("ROLLBACK TO SAVEPOINT ") + savepoint, {});
+                current.execute(QStringLiteral("RELEASE SAVEPOINT ") + savepoint, {});
+            }
         } catch (...) {
             // the original failure is the one worth reporting
         }
         throw;
     }
-    m_blockDepth = 0;
 }
 
 } // namespace db

@@ -34,8 +34,10 @@ public:
     // Adopts the host's open connection (never closed here). Attaching again replaces the adapter
     // and runs the after-connect hook again.
     void attachHandle(const StationHostConnection& connection);
-    // Opens a database file this object owns (tools, tests, benchmarks).
-    void openSqliteFile(const QString& path);
+    // Opens a database file this object owns (tools, tests, benchmarks). Read-only leaves the file
+    // exactly as it is.
+    enum class OpenMode { ReadWrite, ReadOnly };
+    void openSqliteFile(const QString& path, OpenMode mode = OpenMode::ReadWrite);
     void close();
     bool connected() const;
     StationHostConnection hostConnection() const;
@@ -44,8 +46,8 @@ public:
     // Runs every statement of a script (split on ';'), binding the parameters each one names.
     void executeScript(const QString& script, const std::vector<BoundParameter>& parameters = {});
 
-    // Runs `work` atomically: every statement inside commits together or not at all. Nested
-    // blocks join the outer one. The connection stays locked for the whole block.
+    // Runs `work` atomically: every statement inside commits together or not at all. A nested block
+    // is atomic within the outer one. The connection stays locked for the whole block.
     void runBlock(const std::function<void()>& work);
 
     Engine& engine();

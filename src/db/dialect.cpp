@@ -1,5 +1,7 @@
 #include "db/dialect.h"
 
+#include "db/errors.h"
+
 #include <QSet>
 
 namespace db::dialect {
@@ -141,7 +143,106 @@ QString sqliteName(const QString& schema, const QString& name) {
     return schema.toLower() + QStringLiteral("__") + name.toLower();
 }
 
+bool isServerBuiltin(const QString& name) {
+    static const QSet<QString> builtins = {
+        QStringLiteral("nvl"),    QStringLiteral("nvl2"),      QStringLiteral("decode"),    QStringLiteral("greatest"),
+        QStringLiteral("least"),  QStringLiteral("trunc"),     QStringLiteral("round"),     QStringLiteral("to_char"),
+        QStringLiteral("to_number"), QStringLiteral("to_date"), QStringLiteral("rpad"),     QStringLiteral("lpad"),
+        QStringLiteral("trim"),   QStringLiteral("ltrim"),     QStringLiteral("rtrim"),     QStringLiteral("substr"),
+        QStringLiteral("instr"),  QStringLiteral("upper"),     QStringLiteral("lower"),     QStringLiteral("length")};
+    return builtins.contains(name.toLower());
+}
+
 namespace {
+
+// The plant's packages are named pkg_...: schema.pkg_x.name is a routine even without parentheses.
+bool isPackageName(const QString& name) { return name.startsWith(QLatin1String("pkg_"), Qt::CaseInsensitive); }
+
+bool isOperand(const Token& token) {
+    static const QSet<QString> keywords = {
+        QStringLiteral("SELECT"), QStringLiteral("FROM"),   QStringLiteral("WHERE"),  QStringLiteral("AND"),
+        QStringLiteral("OR"),     QStringLiteral("NOT"),    QStringLiteral("WHEN"),   QStringLiteral("THEN"),
+        QStringLiteral("ELSE"),   QStringLiteral("CASE"),   QStringLiteral("AS"),     QStringLiteral("ON"),
+        QStringLiteral("BY"),     QStringLiteral("HAVING"), QStringLiteral("SET"),    QStringLiteral("VALUES"),
+        QStringLiteral("IN"),     QStringLiteral("LIKE"),   QStringLiteral("IS"),     QStringLiteral("BETWEEN"),
+        QStringLiteral("UNION"),  QStringLiteral("EXCEPT"), QStringLiteral("MINUS"),  QStringLiteral("INTERSECT"),
+        QStringLiteral("ORDER"),  QStringLiteral("GROUP"),  QStringLiteral("JOIN"),   QStringLiteral("DISTINCT"),
+        QStringLiteral("RETURN"), QStringLiteral("ALL"),    QStringLiteral("ANY"),    QStringLiteral("EXISTS")};
+    switch (token.kind) {
+    case TokenKind::Identifier:
+        return !keywords.contains(token.text.toUpper()); // END of a CASE closes an operand
+    case TokenKind::Literal:
+    case TokenKind::QuotedIdentifier:
+    case TokenKind::Number:
+    case TokenKind::Parameter:
+        return true;
+    default:
+        return isSymbol(token, ")");
+    }
+}
+
+// SQLite binds "||" tighter than * / + -, the server binds it like + and -: 'Peso: ' || 2 * 3 is
+// 'Peso: 6' on the server and 0 on SQLite. Such an expression must be parenthesized; it is refused
+// rather than silently computed otherwise.
+void checkConcatenationPrecedence(const std::vector<Token>& tokens) {
+    struct Level {
+        bool concatenation = false;
+        bool arithmetic = false;
+    };
+    std::vector<Level> levels(1);
+    const Token* previous = nullptr;
+    for (const Token& token : tokens) {
+        if (!isSignificant(token))
+            continue;
+        Level& level = levels.back();
+        const bool binary = previous && isOperand(*previous);
+        if (isSymbol(token, "(")) {
+            levels.emplace_back();
+        } else if (isSymbol(token, ")")) {
+            if (levels.size() > 1)
+                levels.pop_back();
+        } else if (isSymbol(token, "|") && previous && isSymbol(*previous, "|")) {
+            level.concatenation = true;
+        } else if (binary && (isSymbol(token, "*") || isSymbol(token, "/") || isSymbol(token, "+") ||
+                              isSymbol(token, "-"))) {
+            level.arithmetic = true;
+        } else if (isSymbol(token, ",") || isSymbol(token, "=") || isSymbol(token, "<") || isSymbol(token, ">") ||
+                   isSymbol(token, ";") || (token.kind == TokenKind::Identifier && !isOperand(token))) {
+            level = Level();
+        }
+        if (levels.back().concatenation && levels.back().arithmetic)
+            throw DatabaseError(QStringLiteral("Expressão ambígua: use parênteses ao combinar '||' com operadores "
+                                               "aritméticos"));
+        previous = &token;
+    }
+}
+
+// NEXTVAL is drawn once for the statement, so it is only allowed where the statement makes one
+// row: INSERT ... VALUES, and SELECT ... FROM dual.
+void checkSequenceUse(const std::vector<Token>& tokens) {
+    std::vector<const Token*> sig;
+    for (const Token& token : tokens)
+        if (isSignificant(token) && !isSymbol(token, ";"))
+            sig.push_back(&token);
+    if (sig.empty())
+        return;
+    bool oneRow = false;
+    if (isKeyword(*sig[0], "INSERT")) {
+        oneRow = std::none_of(sig.begin(), sig.end(), [](const Token* t) { return isKeyword(*t, "SELECT"); });
+    } else if (isKeyword(*sig[0], "SELECT")) {
+        int froms = 0;
+        size_t fromAt = 0;
+        for (size_t k = 0; k < sig.size(); ++k)
+            if (isKeyword(*sig[k], "FROM")) {
+                ++froms;
+                fromAt = k;
+            }
+        oneRow = froms == 1 && fromAt + 1 < sig.size() && isKeyword(*sig[fromAt + 1], "dual") &&
+                 (fromAt + 2 == sig.size() || isKeyword(*sig[fromAt + 2], "WHERE"));
+    }
+    if (!oneRow)
+        throw DatabaseError(QStringLiteral("NEXTVAL só pode ser usado em INSERT ... VALUES ou SELECT ... FROM DUAL"));
+}
 
 // Rewrites a run of tokens (a whole statement, or the body of an anonymous block).
 class SqliteRewriter {
@@ -186,6 +287,10 @@ private:
     // Emits the token at significant position s (and whatever it absorbs); returns the next position.
     int rewriteAt(int s, int end, QString& text) {
         const Token& token = sig(s);
+        if (isSymbol(token, "("))
+            ++m_depth;
+        else if (isSymbol(token, ")"))
+            --m_depth;
         if (token.kind == TokenKind::Parameter) {
             text += QLatin1Char('?') + QString::number(addParameter(token.text));
             return s + 1;
@@ -214,14 +319,23 @@ private:
                 const int slot = addParameter(QString());
                 m_out.sequences.push_back({parts.join(QLatin1Char('.')), isKeyword(tail, "CURRVAL"), slot});
                 text += QLatin1Char('?') + QString::number(slot);
+                // A select item of its own is named after the pseudo-column, as the server names it.
+                if (m_depth == 0 && isKeyword(sig(0), "SELECT") &&
+                    (chainEnd >= end || sigIs(chainEnd, end, ",") || isKeyword(sig(chainEnd), "FROM")))
+                    text += QStringLiteral(" AS ") + tail.text.toUpper();
                 return chainEnd;
             }
         }
 
         if (!precededByDot(s) && isPlantSchema(token.text) && sigIs(s + 1, end, ".") && sigIdentifier(s + 2, end)) {
-            // schema.package.routine( ... ) is one function; schema.object is one table.
-            if (sigIs(s + 3, end, ".") && sigIdentifier(s + 4, end) && sigIs(s + 5, end, "(")) {
+            // schema.package.routine is one function (called with no arguments when written without
+            // parentheses); schema.object is one table, and schema.table.column stays a column.
+            const bool isRoutine = sigIs(s + 3, end, ".") && sigIdentifier(s + 4, end) &&
+                                   (sigIs(s + 5, end, "(") || isPackageName(sig(s + 2).text));
+            if (isRoutine) {
                 text += sqliteName(token.text, sig(s + 2).text) + QStringLiteral("__") + sig(s + 4).text.toLower();
+                if (!sigIs(s + 5, end, "("))
+                    text += QStringLiteral("()");
                 return s + 5;
             }
             text += sqliteName(token.text, sig(s + 2).text);
@@ -234,6 +348,12 @@ private:
         }
         if (!precededByDot(s) && isKeyword(token, "user") && !sigIs(s + 1, end, ".") && !sigIs(s + 1, end, "(")) {
             text += QStringLiteral("ora_user()");
+            return s + 1;
+        }
+        if (!precededByDot(s) && sigIs(s + 1, end, "(") && isServerBuiltin(token.text)) {
+            // The server's built-ins run as the layer's own functions, so that SQLite's functions of
+            // the same names keep their meaning for everything else on the connection.
+            text += QStringLiteral("ora_") + token.text.toLower();
             return s + 1;
         }
         if (isKeyword(token, "MINUS")) {
@@ -251,6 +371,7 @@ private:
     const std::vector<Token>& m_tokens;
     SqliteStatement& m_out;
     std::vector<int> m_significant;
+    int m_depth = 0;
 };
 
 } // namespace
@@ -258,6 +379,7 @@ private:
 SqliteStatement rewriteForSqlite(const QString& sql) {
     SqliteStatement out;
     const std::vector<Token> tokens = tokenize(sql);
+    checkConcatenationPrecedence(tokens);
     SqliteRewriter rewriter(tokens, out);
     int count = rewriter.significantCount();
     while (count > 0 && isSymbol(rewriter.sig(count - 1), ";"))
@@ -277,23 +399,36 @@ SqliteStatement rewriteForSqlite(const QString& sql) {
         if (start < count - 1)
             calls.append(rewriter.rewrite(start, count - 1, true));
         out.text = QStringLiteral("SELECT ") + calls.join(QStringLiteral(", "));
+        if (!out.sequences.empty())
+            throw DatabaseError(QStringLiteral("NEXTVAL não é aceito num bloco"));
         return out;
     }
     out.text = rewriter.rewrite(0, count, false);
+    if (!out.sequences.empty())
+        checkSequenceUse(tokens);
     return out;
 }
 
 QStringList splitStatements(const QString& script) {
     QStringList statements;
-    const std::vector<Token> tokens = tokenize(script);
     QString current;
     std::vector<Token> significant; // of the current statement
     int caseDepth = 0;
+    int blockDepth = 0;
+    bool sawBlock = false;
+    // A trigger, an anonymous block or a DECLARE block holds ';' inside BEGIN ... END.
     auto isCompound = [&]() {
         if (significant.empty())
             return false;
-        if (isKeyword(significant[0], "BEGIN") || isKeyword(significant[0], "DECLARE"))
+        if (isKeyword(significant[0], "DECLARE"))
             return true;
+        if (isKeyword(significant[0], "BEGIN")) {
+            if (significant.size() < 2)
+                return false;
+            const Token& second = significant[1];
+            return !isSymbol(second, ";") && !isKeyword(second, "TRANSACTION") && !isKeyword(second, "IMMEDIATE") &&
+                   !isKeyword(second, "DEFERRED") && !isKeyword(second, "EXCLUSIVE");
+        }
         if (!isKeyword(significant[0], "CREATE"))
             return false;
         for (size_t k = 1; k < significant.size() && k < 5; ++k)
@@ -302,44 +437,62 @@ QStringList splitStatements(const QString& script) {
         return false;
     };
     auto flush = [&]() {
-        const QString trimmed = current.trimmed();
-        bool onlyComments = true;
-        for (const Token& t : significant)
-            if (!isSymbol(t, ";"))
-                onlyComments = false;
-        if (!trimmed.isEmpty() && !onlyComments)
-            statements.append(trimmed);
+        const bool onlySeparators =
+            std::all_of(significant.begin(), significant.end(), [](const Token& t) { return isSymbol(t, ";"); });
+        if (!onlySeparators)
+            statements.append(current.trimmed());
         current.clear();
         significant.clear();
-        caseDepth = 0;
+        caseDepth = blockDepth = 0;
+        sawBlock = false;
     };
-    for (const Token& token : tokens) {
+    for (const Token& token : tokenize(script)) {
         if (!isSignificant(token)) {
             if (!significant.empty())
                 current += sourceText(token);
             continue;
         }
-        if (isKeyword(token, "CASE"))
+        if (isKeyword(token, "CASE")) {
             ++caseDepth;
-        const bool endOfCase = isKeyword(token, "END") && caseDepth > 0;
-        if (endOfCase)
-            --caseDepth;
+        } else if (isKeyword(token, "BEGIN")) {
+            ++blockDepth;
+            sawBlock = true;
+        } else if (isKeyword(token, "END")) {
+            if (caseDepth > 0)
+                --caseDepth;
+            else if (blockDepth > 0)
+                --blockDepth;
+        }
+        significant.push_back(token);
         if (isSymbol(token, ";")) {
             const bool compound = isCompound();
-            const bool closesCompound = !significant.empty() && isKeyword(significant.back(), "END") && caseDepth == 0;
-            if (!compound || closesCompound) {
+            if (!compound || (sawBlock && blockDepth == 0 && caseDepth == 0)) {
                 if (compound)
-                    current += sourceText(token);
-                significant.push_back(token);
+                    current += sourceText(token); // a compound statement keeps its closing ';'
                 flush();
                 continue;
             }
         }
-        significant.push_back(token);
         current += sourceText(token);
     }
     flush();
     return statements;
+}
+
+std::optional<FieldKind> declaredKind(const QString& declaredType) {
+    const QString type = declaredType.trimmed().toUpper();
+    if (type.isEmpty())
+        return std::nullopt;
+    if (type.contains(QLatin1String("DATE")) || type.contains(QLatin1String("TIME")))
+        return FieldKind::DateTime;
+    if (type.contains(QLatin1String("INT")))
+        return FieldKind::Integer;
+    if (type.contains(QLatin1String("CHAR")) || type.contains(QLatin1String("TEXT")) ||
+        type.contains(QLatin1String("CLOB")))
+        return FieldKind::Text;
+    if (type.contains(QLatin1String("BLOB")))
+        return FieldKind::Blob;
+    return FieldKind::Float;
 }
 
 bool parseCreateSequence(const QString& sql, SequenceDefinition* definition) {
@@ -423,20 +576,29 @@ QString addColumnKindChecks(const QString& createTable) {
         for (int k : element)
             if (isSignificant(tokens[k]))
                 elementSig.push_back(k);
-        if (elementSig.size() >= 2 && tokens[elementSig[0]].kind != TokenKind::Symbol) {
+        static const QSet<QString> notTypes = {QStringLiteral("DEFAULT"),    QStringLiteral("NOT"),
+                                               QStringLiteral("NULL"),       QStringLiteral("PRIMARY"),
+                                               QStringLiteral("REFERENCES"), QStringLiteral("CHECK"),
+                                               QStringLiteral("UNIQUE"),     QStringLiteral("CONSTRAINT"),
+                                               QStringLiteral("COLLATE"),    QStringLiteral("GENERATED")};
+        if (elementSig.size() >= 2 && tokens[elementSig[0]].kind != TokenKind::Symbol &&
+            !notTypes.contains(tokens[elementSig[1]].text.toUpper())) {
             const Token& first = tokens[elementSig[0]];
             const bool isConstraint = isKeyword(first, "CONSTRAINT") || isKeyword(first, "PRIMARY") ||
                                       isKeyword(first, "UNIQUE") || isKeyword(first, "CHECK") ||
                                       isKeyword(first, "FOREIGN");
-            const QString type = tokens[elementSig[1]].text.toUpper();
             QString kinds;
-            if (type.contains(QLatin1String("INT")))
+            switch (declaredKind(tokens[elementSig[1]].text).value_or(FieldKind::Text)) {
+            case FieldKind::Integer:
                 kinds = QStringLiteral("'integer'");
-            else if (type.contains(QLatin1String("DATE")) || type.contains(QLatin1String("TIME")) ||
-                     type.contains(QLatin1String("NUM")) || type.contains(QLatin1String("DEC")) ||
-                     type.contains(QLatin1String("REAL")) || type.contains(QLatin1String("FLOA")) ||
-                     type.contains(QLatin1String("DOUB")))
+                break;
+            case FieldKind::Float:
+            case FieldKind::DateTime:
                 kinds = QStringLiteral("'integer','real'");
+                break;
+            default:
+                break;
+            }
             if (!isConstraint && !kinds.isEmpty()) {
                 QString column = first.text;
                 if (first.kind == TokenKind::QuotedIdentifier)

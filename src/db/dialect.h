@@ -7,8 +7,11 @@
 // DELETE without FROM, MINUS and single-call anonymous blocks. The rewrite works on tokens, so
 // literals, comments and quoted identifiers are never touched.
 
+#include "db/engine.h"
+
 #include <QString>
 #include <QStringList>
+#include <optional>
 #include <vector>
 
 namespace db::dialect {
@@ -41,6 +44,9 @@ struct SqliteStatement {
     std::vector<SequenceUse> sequences;
 };
 
+// The server built-ins that the embedded engine provides as functions "ora_<name>".
+bool isServerBuiltin(const QString& name);
+
 // Schema names whose objects live in the one database file as "<schema>__<name>".
 bool isPlantSchema(const QString& identifier);
 QString sqliteName(const QString& schema, const QString& name);
@@ -58,6 +64,10 @@ struct SequenceDefinition {
     long long increment = 1;
 };
 bool parseCreateSequence(const QString& sql, SequenceDefinition* definition);
+
+// The kind of a column declared with this type: DATE/TIME date-time, INT integer, CHAR/TEXT/CLOB
+// text, BLOB blob, anything else (NUMERIC, REAL, ...) float. None for an empty type.
+std::optional<FieldKind> declaredKind(const QString& declaredType);
 
 // For a `CREATE TABLE` statement: adds to each column declared INTEGER, NUMERIC/REAL or DATE a
 // named check that refuses a value of another kind (SQLite would otherwise store any text in any

@@ -232,10 +232,7 @@ void TQuery::moveTo(int row) {
 bool TQuery::locate(const QString& column, const Value& value) {
     if (!m_active)
         return false;
-    int index = -1;
-    for (int c = 0; c < static_cast<int>(m_result.columns.size()); ++c)
-        if (m_result.columns[c].name.compare(column, Qt::CaseInsensitive) == 0)
-            index = c;
+    const int index = columnIndex(column);
     if (index < 0)
         throw DatabaseError(QStringLiteral("Campo '%1' não encontrado").arg(column));
     for (int r = 0; r < static_cast<int>(m_result.rows.size()); ++r) {
@@ -247,15 +244,30 @@ bool TQuery::locate(const QString& column, const Value& value) {
     return false;
 }
 
+int TQuery::columnIndex(const QString& name) const {
+    for (size_t c = 0; c < m_result.columns.size(); ++c)
+        if (m_result.columns[c].name.compare(name, Qt::CaseInsensitive) == 0)
+            return static_cast<int>(c);
+    return -1;
+}
+
+const Value& TQuery::currentValue(int column) const {
+    static const Value nullValue;
+    if (!m_active)
+        throw DatabaseError(QStringLiteral("Consulta fechada: campo indisponível"));
+    if (column < 0 || column >= static_cast<int>(m_result.columns.size()))
+        throw DatabaseError(QStringLiteral("Campo de número %1 não existe nesta consulta").arg(column));
+    // An empty result still has its fields; they read as null.
+    return m_result.rows.empty() ? nullValue : m_result.rows[m_row][column];
+}
+
 std::optional<TField> TQuery::findField(const QString& name) const {
     if (!m_active)
         return std::nullopt;
-    static const Value nullValue;
-    for (size_t c = 0; c < m_result.columns.size(); ++c)
-        if (m_result.columns[c].name.compare(name, Qt::CaseInsensitive) == 0)
-            // An empty result still has its fields; they read as null.
-            return TField(&m_result.columns[c], m_result.rows.empty() ? &nullValue : &m_result.rows[m_row][c]);
-    return std::nullopt;
+    const int index = columnIndex(name);
+    if (index < 0)
+        return std::nullopt;
+    return TField(this, index);
 }
 
 TField TQuery::fieldByName(const QString& name) const {
@@ -266,11 +278,20 @@ TField TQuery::fieldByName(const QString& name) const {
     throw DatabaseError(QStringLiteral("Campo '%1' não encontrado").arg(name));
 }
 
+const Column& TField::column() const {
+    const std::vector<Column>& columns = m_query->columns();
+    if (!m_query->active() || m_column >= static_cast<int>(columns.size()))
+        throw DatabaseError(QStringLiteral("Consulta fechada: campo indisponível"));
+    return columns[m_column];
+}
+
+const QString& TField::fieldName() const { return column().name; }
+FieldKind TField::kind() const { return column().kind; }
+const Value& TField::value() const { return m_query->currentValue(m_column); }
+
 std::unique_ptr<TQuery> TQuery::copyWithoutValues() const {
     auto copy = std::make_unique<TQuery>(m_database);
-    copy->setSqlLines(m_sqlLines);
-    for (TParam& param : copy->m_params)
-        param = TParam(param.name());
+    copy->setSqlLines(m_sqlLines); // a fresh query: its parameters start unassigned
     return copy;
 }
 

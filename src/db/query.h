@@ -38,23 +38,27 @@ private:
     bool m_assigned = false;
 };
 
-// One column of the current row.
+class TQuery;
+
+// A column of a query. It reads the query's current row at each access, like the platform's
+// fields: it follows navigation and reopening, and fails once the query is closed.
 class TField {
 public:
-    TField(const Column* column, const Value* value) : m_column(column), m_value(value) {}
-    const QString& fieldName() const { return m_column->name; }
-    FieldKind kind() const { return m_column->kind; }
-    const Value& value() const { return *m_value; }
-    bool isNull() const { return m_value->isNull(); }
-    QString asString() const { return m_value->asString(); }
-    double asFloat() const { return m_value->asFloat(); }
-    std::int64_t asInteger() const { return m_value->asInteger(); }
-    DateTime asDateTime() const { return m_value->asDateTime(); }
-    QByteArray asBlob() const { return m_value->asBlob(); }
+    TField(const TQuery* query, int column) : m_query(query), m_column(column) {}
+    const QString& fieldName() const;
+    FieldKind kind() const;
+    const Value& value() const; // throws DatabaseError when the query is closed
+    bool isNull() const { return value().isNull(); }
+    QString asString() const { return value().asString(); }
+    double asFloat() const { return value().asFloat(); }
+    std::int64_t asInteger() const { return value().asInteger(); }
+    DateTime asDateTime() const { return value().asDateTime(); }
+    QByteArray asBlob() const { return value().asBlob(); }
 
 private:
-    const Column* m_column;
-    const Value* m_value;
+    const Column& column() const;
+    const TQuery* m_query;
+    int m_column;
 };
 
 class TQuery {
@@ -101,6 +105,10 @@ public:
     const std::vector<Column>& columns() const { return m_result.columns; }
     TField fieldByName(const QString& name) const; // throws DatabaseError when absent
     std::optional<TField> findField(const QString& name) const;
+    // The position of a column (the first of that name, without regard to case), or -1.
+    int columnIndex(const QString& name) const;
+    // The value of a column in the current row; null when the result is empty.
+    const Value& currentValue(int column) const;
     const ResultSet& result() const { return m_result; }
 
     void setAfterScroll(std::function<void(TQuery&)> hook) { m_afterScroll = std::move(hook); }

@@ -37,6 +37,12 @@ SqliteConnectionState* sqliteConnectionState(sqlite3* handle);
 
 // Registers the host routines of the plant database on a connection.
 void registerSqliteHostRoutines(sqlite3* handle, SqliteConnectionState* state);
+// Whether a statement (as SQLite receives it) calls a host routine that writes to tables.
+bool callsWritingHostRoutine(const QString& sqliteStatement);
+
+// The next value of a sequence, recorded as the connection's current value. Throws DatabaseError
+// for an unknown sequence.
+std::int64_t drawSequence(sqlite3* handle, SqliteConnectionState* state, const QString& sequence);
 
 } // namespace db
 

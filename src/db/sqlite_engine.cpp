@@ -82,17 +82,7 @@ int bindValue(sqlite3_stmt* statement, int index, const Value& value) {
 std::optional<FieldKind> kindFromDeclaredType(const char* declared) {
     if (!declared)
         return std::nullopt;
-    const QString type = QString::fromLatin1(declared).toUpper();
-    if (type.contains(QLatin1String("DATE")) || type.contains(QLatin1String("TIME")))
-        return FieldKind::DateTime;
-    if (type.contains(QLatin1String("INT")))
-        return FieldKind::Integer;
-    if (type.contains(QLatin1String("CHAR")) || type.contains(QLatin1String("TEXT")) ||
-        type.contains(QLatin1String("CLOB")))
-        return FieldKind::Text;
-    if (type.contains(QLatin1String("BLOB")))
-        return FieldKind::Blob;
-    return FieldKind::Float;
+    return dialect::declaredKind(QString::fromLatin1(declared));
 }
 
 FieldKind kindFromStorage(int storage) {
@@ -180,45 +170,46 @@ void destroyAnchor(void* pointer) {
     delete anchor;
 }
 
+// The server built-ins, under the names the rewrite gives them (ora_nvl, ora_to_char, ...).
 void registerBuiltins(sqlite3* handle, SqliteConnectionState* state) {
     using Args = const std::vector<Value>&;
     auto at = [](Args a, size_t i) { return i < a.size() ? a[i] : Value(); };
-    registerSqliteFunction(handle, "nvl", 2, true, [](Args a) { return oracle::nvl(a[0], a[1]); });
-    registerSqliteFunction(handle, "nvl2", 3, true, [](Args a) { return oracle::nvl2(a[0], a[1], a[2]); });
-    registerSqliteFunction(handle, "decode", -1, true, [](Args a) { return oracle::decode(a); });
-    registerSqliteFunction(handle, "greatest", -1, true, [](Args a) { return oracle::greatest(a); });
-    registerSqliteFunction(handle, "least", -1, true, [](Args a) { return oracle::least(a); });
+    registerSqliteFunction(handle, "ora_nvl", 2, true, [](Args a) { return oracle::nvl(a[0], a[1]); });
+    registerSqliteFunction(handle, "ora_nvl2", 3, true, [](Args a) { return oracle::nvl2(a[0], a[1], a[2]); });
+    registerSqliteFunction(handle, "ora_decode", -1, true, [](Args a) { return oracle::decode(a); });
+    registerSqliteFunction(handle, "ora_greatest", -1, true, [](Args a) { return oracle::greatest(a); });
+    registerSqliteFunction(handle, "ora_least", -1, true, [](Args a) { return oracle::least(a); });
     for (int n : {1, 2}) {
-        registerSqliteFunction(handle, "trunc", n, true, [at](Args a) { return oracle::trunc(a[0], at(a, 1)); });
-        registerSqliteFunction(handle, "round", n, true, [at](Args a) { return oracle::round(a[0], at(a, 1)); });
+        registerSqliteFunction(handle, "ora_trunc", n, true, [at](Args a) { return oracle::trunc(a[0], at(a, 1)); });
+        registerSqliteFunction(handle, "ora_round", n, true, [at](Args a) { return oracle::round(a[0], at(a, 1)); });
     }
     for (int n : {1, 2, 3}) {
-        registerSqliteFunction(handle, "to_char", n, true, [state, at](Args a) {
+        registerSqliteFunction(handle, "ora_to_char", n, true, [state, at](Args a) {
             return oracle::toChar(a[0], at(a, 1), at(a, 2), state->numericCharacters);
         });
-        registerSqliteFunction(handle, "to_number", n, true, [state, at](Args a) {
+        registerSqliteFunction(handle, "ora_to_number", n, true, [state, at](Args a) {
             return oracle::toNumber(a[0], at(a, 1), at(a, 2), state->numericCharacters);
         });
     }
     for (int n : {1, 2})
-        registerSqliteFunction(handle, "to_date", n, true, [at](Args a) { return oracle::toDate(a[0], at(a, 1)); });
+        registerSqliteFunction(handle, "ora_to_date", n, true, [at](Args a) { return oracle::toDate(a[0], at(a, 1)); });
     for (int n : {2, 3}) {
-        registerSqliteFunction(handle, "rpad", n, true, [at](Args a) { return oracle::rpad(a[0], a[1], at(a, 2)); });
-        registerSqliteFunction(handle, "lpad", n, true, [at](Args a) { return oracle::lpad(a[0], a[1], at(a, 2)); });
-        registerSqliteFunction(handle, "substr", n, true,
+        registerSqliteFunction(handle, "ora_rpad", n, true, [at](Args a) { return oracle::rpad(a[0], a[1], at(a, 2)); });
+        registerSqliteFunction(handle, "ora_lpad", n, true, [at](Args a) { return oracle::lpad(a[0], a[1], at(a, 2)); });
+        registerSqliteFunction(handle, "ora_substr", n, true,
                                [at](Args a) { return oracle::substr(a[0], a[1], at(a, 2)); });
     }
     for (int n : {2, 3, 4})
-        registerSqliteFunction(handle, "instr", n, true,
+        registerSqliteFunction(handle, "ora_instr", n, true,
                                [at](Args a) { return oracle::instr(a[0], a[1], at(a, 2), at(a, 3)); });
-    registerSqliteFunction(handle, "trim", 1, true, [](Args a) { return oracle::trim(a[0]); });
+    registerSqliteFunction(handle, "ora_trim", 1, true, [](Args a) { return oracle::trim(a[0]); });
     for (int n : {1, 2}) {
-        registerSqliteFunction(handle, "ltrim", n, true, [at](Args a) { return oracle::ltrim(a[0], at(a, 1)); });
-        registerSqliteFunction(handle, "rtrim", n, true, [at](Args a) { return oracle::rtrim(a[0], at(a, 1)); });
+        registerSqliteFunction(handle, "ora_ltrim", n, true, [at](Args a) { return oracle::ltrim(a[0], at(a, 1)); });
+        registerSqliteFunction(handle, "ora_rtrim", n, true, [at](Args a) { return oracle::rtrim(a[0], at(a, 1)); });
     }
-    registerSqliteFunction(handle, "upper", 1, true, [](Args a) { return oracle::upper(a[0]); });
-    registerSqliteFunction(handle, "lower", 1, true, [](Args a) { return oracle::lower(a[0]); });
-    registerSqliteFunction(handle, "length", 1, true, [](Args a) { return oracle::length(a[0]); });
+    registerSqliteFunction(handle, "ora_upper", 1, true, [](Args a) { return oracle::upper(a[0]); });
+    registerSqliteFunction(handle, "ora_lower", 1, true, [](Args a) { return oracle::lower(a[0]); });
+    registerSqliteFunction(handle, "ora_length", 1, true, [](Args a) { return oracle::length(a[0]); });
 
     // The server's clock and session user.
     registerSqliteFunction(handle, "ora_sysdate", 0, false, [state](Args) {
@@ -318,9 +309,22 @@ SqliteConnectionState* sqliteConnectionState(sqlite3* handle) {
     return state;
 }
 
-sqlite3* SqliteEngine::openFile(const QString& path) {
+std::int64_t drawSequence(sqlite3* handle, SqliteConnectionState* state, const QString& sequence) {
+    const Value next = sqliteScalar(handle,
+                                    "UPDATE db_sequence SET last_value = last_value + increment_by "
+                                    "WHERE name = ?1 RETURNING last_value",
+                                    {Value(sequence)});
+    if (next.isNull())
+        throw DatabaseError(QStringLiteral("ORA-02289: sequence does not exist (%1)").arg(sequence));
+    std::lock_guard lock(state->mutex);
+    state->currentValues.insert(sequence, next.asInteger());
+    return next.asInteger();
+}
+
+sqlite3* SqliteEngine::openFile(const QString& path, OpenMode mode) {
     sqlite3* handle = nullptr;
-    const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX;
+    const int flags = (mode == OpenMode::ReadOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE) |
+                      SQLITE_OPEN_FULLMUTEX;
     if (sqlite3_open_v2(path.toUtf8().constData(), &handle, flags, nullptr) != SQLITE_OK) {
         const QString message = handle ? QString::fromUtf8(sqlite3_errmsg(handle)) : QStringLiteral("sem memória");
         sqlite3_close(handle);
@@ -331,37 +335,38 @@ sqlite3* SqliteEngine::openFile(const QString& path) {
 
 void SqliteEngine::configure(sqlite3* handle) {
     sqlite3_busy_timeout(handle, kBusyTimeoutMs);
+    if (sqlite3_db_readonly(handle, "main") == 1)
+        return;
     // A rollback journal, not WAL, and a full sync at every commit: once a box's statement has
     // returned, the box survives a crash of the process or of the machine. The journal is truncated
     // rather than deleted at commit: as safe, and it spares the folder update that made every
     // commit an order of magnitude slower.
-    sqlite3_exec(handle, "PRAGMA journal_mode=TRUNCATE; PRAGMA synchronous=FULL;", nullptr, nullptr, nullptr);
+    const Value journal = sqliteScalar(handle, "PRAGMA journal_mode=TRUNCATE");
+    sqliteExecute(handle, "PRAGMA synchronous=FULL");
+    const QString mode = journal.asString().toLower();
+    const bool inMemory = QString::fromUtf8(sqlite3_db_filename(handle, "main")).isEmpty();
+    const bool durable = mode == QLatin1String("truncate") || mode == QLatin1String("delete") ||
+                         mode == QLatin1String("persist") || (inMemory && mode == QLatin1String("memory"));
+    if (!durable || sqliteScalar(handle, "PRAGMA synchronous").asInteger() < 2)
+        throw DatabaseError(QStringLiteral("O banco de dados não aceitou o modo de gravação segura (diário '%1'); "
+                                           "feche os outros programas que o usam e tente novamente")
+                                .arg(mode));
 }
 
 SqliteEngine::SqliteEngine(sqlite3* handle, bool owned) : m_handle(handle), m_owned(owned) {
     configure(handle);
     m_state = sqliteConnectionState(handle);
+    if (sqlite3_db_readonly(handle, "main") == 1)
+        return;
     run("CREATE TABLE IF NOT EXISTS db_sequence (name TEXT PRIMARY KEY, last_value INTEGER NOT NULL, "
         "increment_by INTEGER NOT NULL DEFAULT 1)");
     run("CREATE TABLE IF NOT EXISTS dual (dummy VARCHAR(1))");
     run("INSERT INTO dual (dummy) SELECT 'X' WHERE NOT EXISTS (SELECT 1 FROM dual)");
-    shadowSessionTables();
-}
-
-void SqliteEngine::shadowSessionTables() {
-    // The IN-clause list holds the rows of one session: on the server its rows are private to the
-    // session. Several stations may share one database file, so each connection gets a private
-    // table of the same definition, which SQLite finds before the shared one.
-    const Value definition = sqliteScalar(
-        m_handle, "SELECT sql FROM main.sqlite_master WHERE type = 'table' AND name = 'zolta__clausula_in'");
-    if (definition.isNull())
-        return;
-    QString temporary = definition.asString();
-    const int open = temporary.indexOf(QLatin1Char('('));
-    if (open < 0)
-        return;
-    temporary = QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS zolta__clausula_in ") + temporary.mid(open);
-    run(temporary.toUtf8().constData());
+    // The IN-clause list holds the rows of one session: on the server they are private to it.
+    // Several stations may share one database file, so each connection gets a private table of the
+    // list's definition, which SQLite finds before the shared one (kept for tools).
+    run("CREATE TEMP TABLE IF NOT EXISTS zolta__clausula_in (chave INTEGER NOT NULL, numero NUMERIC, data DATE, "
+        "caracter VARCHAR(4000))");
     run("CREATE INDEX IF NOT EXISTS temp.ix_sessao_clausula_in ON zolta__clausula_in (chave, numero)");
 }
 
@@ -399,12 +404,19 @@ SqliteEngine::Prepared* SqliteEngine::prepare(const QString& statement) {
     if (Prepared* cached = m_cache.value(statement))
         return cached;
     auto prepared = std::make_unique<Prepared>();
+    if (dialect::parseCreateSequence(statement, &prepared->sequenceDefinition)) {
+        prepared->createsSequence = true;
+        return prepared.release();
+    }
     prepared->rewritten = dialect::rewriteForSqlite(statement);
-    QString text = prepared->rewritten.text;
-    const bool isDefinition = text.trimmed().startsWith(QLatin1String("CREATE"), Qt::CaseInsensitive) ||
-                              text.trimmed().startsWith(QLatin1String("DROP"), Qt::CaseInsensitive) ||
-                              text.trimmed().startsWith(QLatin1String("ALTER"), Qt::CaseInsensitive);
-    text = dialect::addColumnKindChecks(text);
+    QString text = dialect::addColumnKindChecks(prepared->rewritten.text);
+    const QString keyword = text.trimmed().section(QLatin1Char(' '), 0, 0).toUpper();
+    const bool isDefinition =
+        keyword == QLatin1String("CREATE") || keyword == QLatin1String("DROP") || keyword == QLatin1String("ALTER");
+    prepared->changesRows = keyword == QLatin1String("INSERT") || keyword == QLatin1String("UPDATE") ||
+                            keyword == QLatin1String("DELETE") || keyword == QLatin1String("REPLACE") ||
+                            keyword == QLatin1String("WITH");
+    prepared->callsWritingRoutine = callsWritingHostRoutine(text);
     const QByteArray utf8 = text.toUtf8();
     const char* tail = nullptr;
     if (sqlite3_prepare_v3(m_handle, utf8.constData(), utf8.size(), isDefinition ? 0 : SQLITE_PREPARE_PERSISTENT,
@@ -416,7 +428,7 @@ SqliteEngine::Prepared* SqliteEngine::prepare(const QString& statement) {
         sqlite3_finalize(prepared->statement);
         throw DatabaseError(QStringLiteral("Apenas um comando por vez: %1").arg(statement.simplified().left(200)));
     }
-    if (isDefinition) // schema changes invalidate nothing we keep, but they are not worth caching
+    if (isDefinition) // not worth keeping: definitions run once
         return prepared.release();
     if (m_cache.size() >= kStatementCacheLimit)
         finalizeAll();
@@ -426,8 +438,24 @@ SqliteEngine::Prepared* SqliteEngine::prepare(const QString& statement) {
 }
 
 ResultSet SqliteEngine::execute(const QString& statement, const std::vector<BoundParameter>& parameters) {
-    dialect::SequenceDefinition sequence;
-    if (dialect::parseCreateSequence(statement, &sequence)) {
+    Prepared* prepared = prepare(statement);
+    const bool cached = m_cache.value(statement) == prepared;
+    struct Release {
+        Prepared* prepared;
+        bool cached;
+        ~Release() {
+            if (cached) {
+                sqlite3_reset(prepared->statement);
+                sqlite3_clear_bindings(prepared->statement);
+                return;
+            }
+            sqlite3_finalize(prepared->statement); // no-op for null
+            delete prepared;
+        }
+    } release{prepared, cached};
+
+    if (prepared->createsSequence) {
+        const dialect::SequenceDefinition& sequence = prepared->sequenceDefinition;
         sqliteExecute(m_handle,
                       "INSERT INTO db_sequence (name, last_value, increment_by) VALUES (?1, ?2 - ?3, ?3) "
                       "ON CONFLICT (name) DO NOTHING",
@@ -436,42 +464,33 @@ ResultSet SqliteEngine::execute(const QString& statement, const std::vector<Boun
         return ResultSet();
     }
 
-    Prepared* prepared = prepare(statement);
-    const bool cached = m_cache.value(statement) == prepared;
-    sqlite3_stmt* stmt = prepared->statement;
-    struct Cleanup {
-        sqlite3_stmt* stmt;
-        bool cached;
-        Prepared* prepared;
-        ~Cleanup() {
-            sqlite3_reset(stmt);
-            sqlite3_clear_bindings(stmt);
-            if (!cached) {
-                sqlite3_finalize(stmt);
-                delete prepared;
-            }
-        }
-    } cleanup{stmt, cached, prepared};
+    // A statement that calls a routine which writes takes the write lock first, so that it waits
+    // for another station's transaction instead of failing at once while it holds a read lock.
+    const bool ownTransaction = prepared->callsWritingRoutine && sqlite3_get_autocommit(m_handle);
+    if (ownTransaction)
+        begin();
+    try {
+        ResultSet result = run(*prepared, parameters);
+        if (ownTransaction)
+            commit();
+        return result;
+    } catch (...) {
+        if (ownTransaction)
+            rollback();
+        throw;
+    }
+}
+
+ResultSet SqliteEngine::run(Prepared& prepared, const std::vector<BoundParameter>& parameters) {
+    sqlite3_stmt* stmt = prepared.statement;
 
     // Sequences first: each one named by the statement is drawn once, like the server does for
-    // every reference to NEXTVAL in one row.
+    // every reference to NEXTVAL in one row (the rewrite allows NEXTVAL only in one-row statements).
     QHash<QString, std::int64_t> drawn;
-    for (const dialect::SequenceUse& use : prepared->rewritten.sequences) {
-        if (use.current)
-            continue;
-        if (!drawn.contains(use.sequence)) {
-            const Value next = sqliteScalar(m_handle,
-                                            "UPDATE db_sequence SET last_value = last_value + increment_by "
-                                            "WHERE name = ?1 RETURNING last_value",
-                                            {Value(use.sequence)});
-            if (next.isNull())
-                throw DatabaseError(QStringLiteral("ORA-02289: sequence does not exist (%1)").arg(use.sequence));
-            drawn.insert(use.sequence, next.asInteger());
-            std::lock_guard lock(m_state->mutex);
-            m_state->currentValues.insert(use.sequence, next.asInteger());
-        }
-    }
-    for (const dialect::SequenceUse& use : prepared->rewritten.sequences) {
+    for (const dialect::SequenceUse& use : prepared.rewritten.sequences)
+        if (!use.current && !drawn.contains(use.sequence))
+            drawn.insert(use.sequence, drawSequence(m_handle, m_state, use.sequence));
+    for (const dialect::SequenceUse& use : prepared.rewritten.sequences) {
         std::int64_t value;
         if (drawn.contains(use.sequence)) {
             value = drawn.value(use.sequence);
@@ -485,7 +504,7 @@ ResultSet SqliteEngine::execute(const QString& statement, const std::vector<Boun
         bindValue(stmt, use.parameterIndex, Value(value));
     }
 
-    const QStringList& names = prepared->rewritten.parameters;
+    const QStringList& names = prepared.rewritten.parameters;
     for (int i = 0; i < names.size(); ++i) {
         if (names[i].isEmpty())
             continue;
@@ -509,25 +528,37 @@ ResultSet SqliteEngine::execute(const QString& statement, const std::vector<Boun
         result.columns[c].name = QString::fromUtf8(sqlite3_column_name(stmt, c));
         declared[c] = kindFromDeclaredType(sqlite3_column_decltype(stmt, c));
     }
-    std::vector<int> firstStorage(columnCount, SQLITE_NULL);
+    // An expression has no declared type: its kind comes from what it holds over all rows (a
+    // NUMERIC column gives whole values as integers, so one float makes the whole column float).
+    std::vector<int> storage(columnCount, SQLITE_NULL);
     int rc;
     while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
         std::vector<Value> row;
         row.reserve(columnCount);
         for (int c = 0; c < columnCount; ++c) {
-            if (firstStorage[c] == SQLITE_NULL)
-                firstStorage[c] = sqlite3_column_type(stmt, c);
+            const int type = sqlite3_column_type(stmt, c);
+            if (storage[c] == SQLITE_NULL || (storage[c] == SQLITE_INTEGER && type == SQLITE_FLOAT))
+                storage[c] = type == SQLITE_NULL ? storage[c] : type;
             row.push_back(columnValue(stmt, c, declared[c]));
         }
         result.rows.push_back(std::move(row));
     }
     if (rc != SQLITE_DONE)
-        fail(statement.simplified().left(200));
-    for (int c = 0; c < columnCount; ++c)
-        result.columns[c].kind = declared[c] ? *declared[c] : kindFromStorage(firstStorage[c]);
-    if (!sqlite3_stmt_readonly(stmt))
+        fail(statement(prepared));
+    for (int c = 0; c < columnCount; ++c) {
+        result.columns[c].kind = declared[c] ? *declared[c] : kindFromStorage(storage[c]);
+        if (!declared[c] && storage[c] == SQLITE_FLOAT)
+            for (auto& row : result.rows)
+                if (row[c].kind() == ValueKind::Integer)
+                    row[c] = Value(static_cast<double>(row[c].integer()));
+    }
+    if (prepared.changesRows)
         result.rowsAffected = sqlite3_changes64(m_handle);
     return result;
+}
+
+QString SqliteEngine::statement(const Prepared& prepared) {
+    return prepared.rewritten.text.simplified().left(200);
 }
 
 void SqliteEngine::begin() { run("BEGIN IMMEDIATE"); }

@@ -23,10 +23,11 @@ public:
     SqliteEngine(sqlite3* handle, bool owned);
     ~SqliteEngine() override;
 
-    // Opens (creating when absent) a database file with the settings a plant database needs:
-    // rollback journal, synchronous=FULL, busy timeout. The caller owns the handle.
-    static sqlite3* openFile(const QString& path);
-    // Applies those settings to any handle (the host's included).
+    enum class OpenMode { ReadWrite, ReadOnly };
+    // Opens (creating when absent, unless read-only) a database file. The caller owns the handle.
+    static sqlite3* openFile(const QString& path, OpenMode mode = OpenMode::ReadWrite);
+    // The settings a plant database needs, on any handle (the host's included): rollback journal,
+    // synchronous=FULL, busy timeout. Refuses (DatabaseError) a database that cannot take them.
     static void configure(sqlite3* handle);
 
     QString name() const override { return QStringLiteral("sqlite"); }
@@ -42,8 +43,14 @@ private:
     struct Prepared {
         dialect::SqliteStatement rewritten;
         sqlite3_stmt* statement = nullptr;
+        bool createsSequence = false;
+        dialect::SequenceDefinition sequenceDefinition;
+        bool changesRows = false;
+        bool callsWritingRoutine = false;
     };
     Prepared* prepare(const QString& statement);
+    ResultSet run(Prepared& prepared, const std::vector<BoundParameter>& parameters);
+    static QString statement(const Prepared& prepared);
     void finalizeAll();
     [[noreturn]] void fail(const QString& context = QString()) const;
     void run(const char* sql);

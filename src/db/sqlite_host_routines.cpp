@@ -27,14 +27,34 @@ void runAtomically(sqlite3* handle, const std::function<void()>& work) {
     try {
         work();
     } catch (...) {
-        sqliteExecute(handle, "ROLLBACK TO host_routine");
-        sqliteExecute(handle, "RELEASE host_routine");
+        try {
+            sqliteExecute(handle, "ROLLBACK TO host_routine");
+            sqliteExecute(handle, "RELEASE host_routine");
+        } catch (...) {
+            // the routine's own failure is the one to report
+        }
         throw;
     }
     sqliteExecute(handle, "RELEASE host_routine");
 }
 
+// The routines that write to tables (the others read, or keep connection state).
+const char* const kWritingRoutines[] = {
+    "zolta_fis__pkg_inconsistencia_contabil__grava_inconsistencia",
+    "zolta_fis__pkg_inconsistencia_contabil__zera_inconsistencia",
+    "zolta_ven__pkg_layout_exp__setar_data_utilizacao",
+    "zolta_pcp__pkg_parametro_balanca_item__setar_porta_serial_balanca",
+    "zolta_pcp__pkg_conta_corrente_lote__incluir",
+};
+
 } // namespace
+
+bool callsWritingHostRoutine(const QString& sqliteStatement) {
+    for (const char* name : kWritingRoutines)
+        if (sqliteStatement.contains(QLatin1String(name), Qt::CaseInsensitive))
+            return true;
+    return false;
+}
 
 void registerSqliteHostRoutines(sqlite3* handle, SqliteConnectionState* state) {
     // The connection's number and date formats are the layer's own; nothing to set.
@@ -55,7 +75,7 @@ void registerSqliteHostRoutines(sqlite3* handle, SqliteConnectionState* state) {
             return Value();
         const Value wording = sqliteScalar(handle,
                                            "SELECT m.mensagem FROM zolta__mensagem_erro m "
-                                           "WHERE m.ativo = 1 AND instr(upper(?1), upper(m.padrao)) > 0 "
+                                           "WHERE m.ativo = 1 AND instr(ora_upper(?1), ora_upper(m.padrao)) > 0 "
                                            "ORDER BY m.prioridade, m.id_mensagem_erro LIMIT 1",
                                            {Value(a[0].asString())});
         return wording.isNull() ? Value(a[0].asString()) : wording;
@@ -104,10 +124,10 @@ void registerSqliteHostRoutines(sqlite3* handle, SqliteConnectionState* state) {
                             "WHEN EXISTS (SELECT 1 FROM zolta_pcp__turno_linha_producao s "
                             "  WHERE s.id_turno_linha_producao = t.id_turno_linha_producao "
                             "    AND s.id_linha_producao = ?2 AND ifnull(s.ativo, 1) = 1 "
-                            "    AND ((s.hora_inicio < s.hora_fim AND to_char(ora_sysdate(), 'HH24:MI') >= s.hora_inicio "
-                            "          AND to_char(ora_sysdate(), 'HH24:MI') < s.hora_fim) "
-                            "      OR (s.hora_inicio >= s.hora_fim AND (to_char(ora_sysdate(), 'HH24:MI') >= s.hora_inicio "
-                            "          OR to_char(ora_sysdate(), 'HH24:MI') < s.hora_fim)))) THEN 1 ELSE 0 END "
+                            "    AND ((s.hora_inicio < s.hora_fim AND ora_to_char(ora_sysdate(), 'HH24:MI') >= s.hora_inicio "
+                            "          AND ora_to_char(ora_sysdate(), 'HH24:MI') < s.hora_fim) "
+                            "      OR (s.hora_inicio >= s.hora_fim AND (ora_to_char(ora_sysdate(), 'HH24:MI') >= s.hora_inicio "
+                            "          OR ora_to_char(ora_sysdate(), 'HH24:MI') < s.hora_fim)))) THEN 1 ELSE 0 END "
                             "FROM zolta_pcp__tabela_pcp t WHERE t.id_tabela_pcp = ?1",
                             {a[0], a[1]});
     });
@@ -167,11 +187,7 @@ void registerSqliteHostRoutines(sqlite3* handle, SqliteConnectionState* state) {
     // Lot ledger: one entry with the 17 values in the ledger's column order.
     registerSqliteFunction(handle, "zolta_pcp__pkg_conta_corrente_lote__incluir", 17, false, [handle, state](Args a) {
         runAtomically(handle, [&] {
-            const Value key = sqliteScalar(handle,
-                                           "UPDATE db_sequence SET last_value = last_value + increment_by "
-                                           "WHERE name = 'zolta_pcp.sq_conta_corrente_lote' RETURNING last_value");
-            if (key.isNull())
-                throw DatabaseError(QStringLiteral("ORA-02289: sequence does not exist (zolta_pcp.sq_conta_corrente_lote)"));
+            const Value key(drawSequence(handle, state, QStringLiteral("zolta_pcp.sq_conta_corrente_lote")));
             std::vector<Value> values{key};
             values.insert(values.end(), a.begin(), a.end());
             Value user;

@@ -6,6 +6,7 @@
 #include <QDateTime>
 #include <QString>
 #include <cstdint>
+#include <type_traits>
 #include <variant>
 
 namespace db {
@@ -24,6 +25,10 @@ public:
     Value(std::nullptr_t) {}
     Value(int v) : m_data(std::int64_t{v}) {}
     Value(std::int64_t v) : m_data(v) {}
+    // qint64 is long long, a different type from std::int64_t on this platform.
+    template <typename T>
+        requires(std::is_same_v<T, long long> && !std::is_same_v<long long, std::int64_t>)
+    Value(T v) : m_data(static_cast<std::int64_t>(v)) {}
     Value(double v) : m_data(v) {}
     Value(DateTime v) : m_data(v) {}
     Value(const QString& v) : m_data(v) {}

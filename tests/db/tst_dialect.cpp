@@ -1,5 +1,6 @@
 // The plant dialect as the embedded engine receives it, and the script splitter.
 #include "db/dialect.h"
+#include "db/errors.h"
 
 #include <QtTest>
 
@@ -35,7 +36,7 @@ private slots:
         QTest::newRow("double colon is no parameter") << "select a::integer from t" << "select a::integer from t"
                                                       << QStringList{};
         QTest::newRow("sysdate and user") << "select trunc(sysdate)+0.99999, user, SYSDATE from dual"
-                                          << "select trunc(ora_sysdate())+0.99999, ora_user(), ora_sysdate() from dual"
+                                          << "select ora_trunc(ora_sysdate())+0.99999, ora_user(), ora_sysdate() from dual"
                                           << QStringList{};
         QTest::newRow("column named like a pseudo-column after a dot") << "select u.user from t u"
                                                                        << "select u.user from t u" << QStringList{};
@@ -45,6 +46,17 @@ private slots:
                                           << QStringList{};
         QTest::newRow("minus") << "select a from x minus select a from y" << "select a from x EXCEPT select a from y"
                                << QStringList{};
+        QTest::newRow("package routine without parentheses")
+            << "select ZOLTA.PKG_ZOLTA.GET_EMPRESA from dual" << "select zolta__pkg_zolta__get_empresa() from dual"
+            << QStringList{};
+        QTest::newRow("built-ins are the layer's, other functions stay")
+            << "select nvl(a, 0), Upper(b), count(*), max(c) from t" << "select ora_nvl(a, 0), ora_upper(b), count(*), max(c) from t"
+            << QStringList{};
+        QTest::newRow("exact division") << "select a / 2, 60/7 from t" << "select a * 1.0 / 2, 60* 1.0 /7 from t"
+                                        << QStringList{};
+        QTest::newRow("block calling a package routine without arguments")
+            << "BEGIN zolta_fis.pkg_inconsistencia_contabil.zera_inconsistencia; END;"
+            << "SELECT zolta_fis__pkg_inconsistencia_contabil__zera_inconsistencia()" << QStringList{};
         QTest::newRow("anonymous block with arguments") << "BEGIN zolta.pkg_zolta.set_empresa(:e); END;"
                                                         << "SELECT zolta__pkg_zolta__set_empresa(?1)"
                                                         << QStringList{"e"};
@@ -75,6 +87,37 @@ private slots:
         QCOMPARE(s.sequences[1].parameterIndex, 3);
     }
 
+    void sequenceItemIsNamedAfterThePseudoColumn() {
+        QCOMPARE(rewriteForSqlite("select zolta_pcp.sq_x.nextval from dual").text, QString("select ?1 AS NEXTVAL from dual"));
+        QCOMPARE(rewriteForSqlite("select zolta_pcp.sq_x.nextval id from dual").text, QString("select ?1 id from dual"));
+    }
+
+    void refused_data() {
+        QTest::addColumn<QString>("sql");
+        // NEXTVAL is drawn once per statement: only one-row statements may use it.
+        QTest::newRow("nextval over rows") << "select zolta_pcp.sq_x.nextval from zolta_pcp.t";
+        QTest::newRow("nextval in insert select") << "insert into t (a) select zolta_pcp.sq_x.nextval from t";
+        QTest::newRow("nextval in update") << "update t set a = zolta_pcp.sq_x.nextval";
+        // SQLite binds || tighter than arithmetic; the server does not.
+        QTest::newRow("concatenation with product") << "select 'Peso: ' || 2 * 3 from dual";
+        QTest::newRow("concatenation with sum") << "select a + 1 || 'x' from dual";
+    }
+    void refused() {
+        QFETCH(QString, sql);
+        QVERIFY_THROWS_EXCEPTION(db::DatabaseError, rewriteForSqlite(sql));
+    }
+
+    void unambiguousConcatenation_data() {
+        QTest::addColumn<QString>("sql");
+        QTest::newRow("parenthesized") << "select 'Peso: ' || (2 * 3) from dual";
+        QTest::newRow("separate items") << "select a || b, c * 2, -1 || 'x' from t where d - 1 = e || f";
+        QTest::newRow("star") << "select t.*, count(*) || 'x' from t";
+    }
+    void unambiguousConcatenation() {
+        QFETCH(QString, sql);
+        rewriteForSqlite(sql); // does not throw
+    }
+
     void parameterDiscovery() {
         QCOMPARE(parameterNames("select :a, ':b', \":c\", /* :d */ :A, x::int, :e_1 -- :f\n"),
                  (QStringList{"a", "e_1"}));
@@ -94,6 +137,14 @@ private slots:
         QVERIFY(statements[2].startsWith("CREATE TRIGGER t"));
         QVERIFY(statements[2].endsWith("END;"));
         QCOMPARE(statements[3], QString("begin zolta.pkg_zolta.set_empresa(1); end;"));
+
+        const QStringList more = splitStatements(
+            "CREATE TRIGGER u AFTER DELETE ON a BEGIN UPDATE b SET x = CASE WHEN 1 THEN 2 END; DELETE FROM c; END;\n"
+            "BEGIN; insert into a values (1); COMMIT;");
+        QCOMPARE(more.size(), 4);
+        QVERIFY(more[0].endsWith("DELETE FROM c; END;"));
+        QCOMPARE(more[1], QString("BEGIN"));
+        QCOMPARE(more[3], QString("COMMIT"));
     }
 
     void createSequence() {

@@ -5,6 +5,7 @@
 #include "db/query.h"
 
 #include <QTemporaryDir>
+#include <thread>
 #include <QtTest>
 
 using namespace db;
@@ -172,6 +173,25 @@ private slots:
         QCOMPARE(scalar("select sum(numero) from zolta.clausula_in where chave = 9").asInteger(), std::int64_t(1));
         QCOMPARE(other.execute("select sum(numero) from zolta.clausula_in where chave = 9").rows[0][0].asInteger(),
                  std::int64_t(2));
+        QCOMPARE(scalar("select count(*) from main.zolta__clausula_in").asInteger(), std::int64_t(0));
+    }
+
+    void writingRoutineWaitsForAnotherStation() {
+        // Another station holds the write lock for a moment; a routine that writes, called in a
+        // SELECT, waits for it instead of failing at once.
+        TDatabase other(QStringLiteral("Outra"));
+        other.openSqliteFile(m_path);
+        other.engine().begin();
+        other.execute("insert into zolta_fis.inconsistencia_contabil_pendente (codigo_empresa, descricao_erro) "
+                      "values (1, 'pendente')");
+        std::thread release([&] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            other.engine().commit();
+        });
+        m_db->execute("select zolta_fis.pkg_inconsistencia_contabil.grava_inconsistencia() from dual");
+        release.join();
+        QCOMPARE(scalar("select count(*) from zolta_fis.inconsistencia_contabilizacao").asInteger(), std::int64_t(1));
+        QCOMPARE(scalar("select count(*) from zolta_fis.inconsistencia_contabil_pendente").asInteger(), std::int64_t(0));
     }
 
     void divisionIsExact() {

@@ -5,6 +5,7 @@
 #include "db/query.h"
 
 #include <QProcess>
+#include <sqlite3.h>
 #include <QSet>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -219,6 +220,85 @@ private slots:
             m_db->execute("insert into zolta_pcp.caixa (id) values (2)");
         });
         QCOMPARE(scalarText("select count(*) from zolta_pcp.caixa"), QString("2"));
+    }
+
+    void nestedBlockThatFailsLeavesNothing() {
+        m_db->runBlock([this] {
+            m_db->execute("insert into zolta_pcp.caixa (id) values (10)");
+            try {
+                m_db->runBlock([this] {
+                    m_db->execute("insert into zolta_pcp.caixa (id) values (11)");
+                    m_db->execute("insert into zolta_pcp.caixa (id) values (10)"); // fails
+                });
+                QFAIL("the nested block did not fail");
+            } catch (const DatabaseError&) {
+                // the caller goes on with its own block
+            }
+            m_db->execute("insert into zolta_pcp.caixa (id) values (12)");
+        });
+        const ResultSet r = m_db->execute("select id from zolta_pcp.caixa order by id");
+        QCOMPARE(r.rows.size(), size_t(2));
+        QCOMPARE(r.rows[0][0].asInteger(), std::int64_t(10));
+        QCOMPARE(r.rows[1][0].asInteger(), std::int64_t(12));
+    }
+
+    void expressionKindsComeFromEveryRow() {
+        m_db->executeScript("insert into zolta_pcp.caixa (id, peso) values (1, 12);"
+                            "insert into zolta_pcp.caixa (id, peso) values (2, 12.5);");
+        TQuery query(m_db.get(), "select peso * 2 dobro, nvl(peso, 0) p from zolta_pcp.caixa order by id");
+        query.open();
+        QCOMPARE(query.fieldByName("dobro").kind(), FieldKind::Float);
+        QCOMPARE(query.fieldByName("dobro").value(), Value(24.0));
+        QCOMPARE(query.fieldByName("p").kind(), FieldKind::Float);
+    }
+
+    void fieldsFollowTheirQuery() {
+        m_db->executeScript("insert into zolta_pcp.caixa (id, nome) values (1, 'a');"
+                            "insert into zolta_pcp.caixa (id, nome) values (2, 'b');");
+        TQuery query(m_db.get(), "select id, nome from zolta_pcp.caixa order by id");
+        query.open();
+        const TField nome = query.fieldByName("nome");
+        query.next();
+        QCOMPARE(nome.asString(), QString("b"));
+        query.open(); // reopened: the field reads the new rows
+        QCOMPARE(nome.asString(), QString("a"));
+        query.close();
+        QVERIFY_THROWS_EXCEPTION(DatabaseError, nome.asString());
+    }
+
+    void failedSetUpLeavesNoConnection() {
+        TDatabase database(QStringLiteral("Falha"));
+        database.setAfterConnect([](TDatabase& db) { db.execute("select * from tabela_que_nao_existe"); });
+        QVERIFY_THROWS_EXCEPTION(DatabaseError, database.openSqliteFile(m_path));
+        QVERIFY(!database.connected());
+    }
+
+    void readOnlyOpenChangesNothing() {
+        const QString foreign = m_dir.filePath("alheio.db");
+        {
+            sqlite3* handle = nullptr;
+            QCOMPARE(sqlite3_open(foreign.toUtf8().constData(), &handle), SQLITE_OK);
+            sqlite3_exec(handle, "create table notas (x)", nullptr, nullptr, nullptr);
+            sqlite3_close(handle);
+        }
+        TDatabase database(QStringLiteral("Leitura"));
+        database.openSqliteFile(foreign, TDatabase::OpenMode::ReadOnly);
+        QCOMPARE(database.execute("select count(*) from sqlite_master").rows[0][0].asInteger(), std::int64_t(1));
+        QVERIFY_THROWS_EXCEPTION(DatabaseError, database.execute("insert into notas values (1)"));
+    }
+
+    void refusesADatabaseThatCannotBeMadeDurable() {
+        // A file kept in WAL mode by another program cannot be switched to the rollback journal.
+        const QString wal = m_dir.filePath("wal.db");
+        sqlite3* other = nullptr;
+        QCOMPARE(sqlite3_open(wal.toUtf8().constData(), &other), SQLITE_OK);
+        sqlite3_exec(other, "pragma journal_mode=wal; create table x (a); begin; insert into x values (1);", nullptr,
+                     nullptr, nullptr);
+        TDatabase database(QStringLiteral("Wal"));
+        QVERIFY_THROWS_EXCEPTION(DatabaseError, database.openSqliteFile(wal));
+        QVERIFY(!database.connected());
+        sqlite3_exec(other, "rollback", nullptr, nullptr, nullptr);
+        sqlite3_close(other);
     }
 
     void navigationLocateAndCopies() {
