@@ -428,6 +428,12 @@ SqliteEngine::Prepared* SqliteEngine::prepare(const QString& statement) {
         sqlite3_finalize(prepared->statement);
         throw DatabaseError(QStringLiteral("Apenas um comando por vez: %1").arg(statement.simplified().left(200)));
     }
+    // Names and declared kinds of the result columns are known once the statement is prepared.
+    const int columnCount = sqlite3_column_count(prepared->statement);
+    for (int c = 0; c < columnCount; ++c) {
+        prepared->columnNames.push_back(QString::fromUtf8(sqlite3_column_name(prepared->statement, c)));
+        prepared->declaredKinds.push_back(kindFromDeclaredType(sqlite3_column_decltype(prepared->statement, c)));
+    }
     if (isDefinition) // not worth keeping: definitions run once
         return prepared.release();
     if (m_cache.size() >= kStatementCacheLimit)
@@ -521,13 +527,11 @@ ResultSet SqliteEngine::run(Prepared& prepared, const std::vector<BoundParameter
     }
 
     ResultSet result;
-    const int columnCount = sqlite3_column_count(stmt);
-    std::vector<std::optional<FieldKind>> declared(columnCount);
+    const int columnCount = static_cast<int>(prepared.columnNames.size());
+    const std::vector<std::optional<FieldKind>>& declared = prepared.declaredKinds;
     result.columns.resize(columnCount);
-    for (int c = 0; c < columnCount; ++c) {
-        result.columns[c].name = QString::fromUtf8(sqlite3_column_name(stmt, c));
-        declared[c] = kindFromDeclaredType(sqlite3_column_decltype(stmt, c));
-    }
+    for (int c = 0; c < columnCount; ++c)
+        result.columns[c].name = prepared.columnNames[c];
     // An expression has no declared type: its kind comes from what it holds over all rows (a
     // NUMERIC column gives whole values as integers, so one float makes the whole column float).
     std::vector<int> storage(columnCount, SQLITE_NULL);

@@ -9,6 +9,7 @@
 
 #include <QHash>
 #include <memory>
+#include <optional>
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -47,6 +48,8 @@ private:
         dialect::SequenceDefinition sequenceDefinition;
         bool changesRows = false;
         bool callsWritingRoutine = false;
+        std::vector<QString> columnNames;
+        std::vector<std::optional<FieldKind>> declaredKinds;
     };
     Prepared* prepare(const QString& statement);
     ResultSet run(Prepared& prepared, const std::vector<BoundParameter>& parameters);
