@@ -1,5 +1,7 @@
 #include "common/conventions.h"
 
+#include "common/decimal.h"
+
 #include <QTime>
 
 #include <algorithm>
@@ -40,130 +42,7 @@ SettingsStore& settingsStore() {
 }
 
 // ---------------------------------------------------------------------------------------------------
-// Decimal text of a double
-//
-// Every rounding and formatting step works on the decimal digits of the number instead of on the binary
-// value: 2.675 is stored as 2.67499999..., yet an operator who typed 2.675 expects 2.68. Taking the
-// number at 15 significant digits first (the precision of the number texts) gives back the decimal the
-// value stands for, and the rounding is then exact decimal arithmetic on those digits.
-
-struct DecimalText {
-    bool negative = false;
-    std::string digits; // significant digits without leading or trailing zeros; empty for zero
-    int pointPos = 0;   // value = 0.<digits> x 10^pointPos, i.e. digits before the decimal point
-
-    bool isZero() const { return digits.empty(); }
-};
-
-constexpr int kSignificantDigits = 15;
-// From here on 15 digits no longer reach the units, and the doubles are spaced widely enough that their
-// shortest exact text is what the value means.
-constexpr double kExactTextFrom = 1e15;
-
-enum class Digits {
-    Fifteen, // what a number text shows
-    Working, // 15 digits, or the exact shortest text from kExactTextFrom on (rounding must not lose units)
-};
-
-DecimalText decimalText(double value, Digits mode) {
-    char buffer[64];
-    const std::to_chars_result written =
-        mode == Digits::Working && std::fabs(value) >= kExactTextFrom
-            ? std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific)
-            : std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific,
-                            kSignificantDigits - 1);
-    const char* p = buffer;
-    const char* end = written.ptr;
-    DecimalText result;
-    if (p < end && *p == '-') {
-        result.negative = true;
-        ++p;
-    }
-    for (; p < end && *p != 'e'; ++p) {
-        if (*p != '.')
-            result.digits.push_back(*p);
-    }
-    int exponent = 0;
-    if (p < end) {
-        ++p; // 'e'
-        if (p < end && *p == '+')
-            ++p;
-        std::from_chars(p, end, exponent);
-    }
-    result.pointPos = exponent + 1;
-    while (!result.digits.empty() && result.digits.back() == '0')
-        result.digits.pop_back();
-    if (result.digits.empty())
-        result.negative = false;
-    return result;
-}
-
-double toDouble(const DecimalText& text) {
-    if (text.isZero())
-        return 0.0;
-    std::string literal = text.digits;
-    literal += 'e';
-    literal += std::to_string(text.pointPos - static_cast<int>(text.digits.size()));
-    double value = 0.0;
-    std::from_chars(literal.data(), literal.data() + literal.size(), value);
-    return text.negative ? -value : value;
-}
-
-enum class HalfRule { ToEven, AwayFromZero };
-
-// Rounds to `decimals` places (negative: tens, hundreds...) on the decimal digits.
-DecimalText roundDecimal(DecimalText text, int decimals, HalfRule rule) {
-    const long long keepWide = static_cast<long long>(text.pointPos) + decimals;
-    if (keepWide >= static_cast<long long>(text.digits.size()))
-        return text;
-    if (keepWide < 0)
-        return {}; // below half a unit of the last place kept
-    const auto keep = static_cast<std::size_t>(keepWide);
-    const char next = text.digits[keep];
-    const bool beyondHalf = text.digits.size() > keep + 1; // trailing zeros are stripped
-    const bool lastKeptOdd = keep > 0 && (text.digits[keep - 1] - '0') % 2 == 1;
-    bool up = next > '5';
-    if (next == '5')
-        up = beyondHalf || rule == HalfRule::AwayFromZero || lastKeptOdd;
-    text.digits.resize(keep);
-    if (up) {
-        std::size_t i = text.digits.size();
-        while (i > 0 && text.digits[i - 1] == '9') {
-            text.digits[i - 1] = '0';
-            --i;
-        }
-        if (i == 0) {
-            text.digits.insert(text.digits.begin(), '1');
-            ++text.pointPos;
-        } else {
-            ++text.digits[i - 1];
-        }
-    }
-    while (!text.digits.empty() && text.digits.back() == '0')
-        text.digits.pop_back();
-    if (text.digits.empty())
-        text.negative = false;
-    return text;
-}
-
-// The integer digits (empty below one) and the fraction digits (no trailing zeros) of a decimal text.
-void splitDigits(const DecimalText& text, QString& integerDigits, QString& fractionDigits) {
-    integerDigits.clear();
-    fractionDigits.clear();
-    if (text.isZero())
-        return;
-    const QString digits =
-        QString::fromLatin1(text.digits.data(), static_cast<qsizetype>(text.digits.size()));
-    const qsizetype count = digits.size();
-    if (text.pointPos <= 0) {
-        fractionDigits = QString(-text.pointPos, QLatin1Char('0')) + digits;
-    } else if (text.pointPos >= count) {
-        integerDigits = digits + QString(text.pointPos - count, QLatin1Char('0'));
-    } else {
-        integerDigits = digits.left(text.pointPos);
-        fractionDigits = digits.mid(text.pointPos);
-    }
-}
+// Number texts
 
 // Magnitudes written with an exponent. The small end follows the usual general format (0.0001 still
 // plain, 0.00001 as 1E-5); the large end is pushed past the 15 digits so that sequence values and gram
@@ -244,11 +123,10 @@ SectionShape sectionShape(const QString& section) {
 // Writes an already rounded, non-negative value into one section of a pattern. Integer digits fill the
 // integer placeholders from the right; digits beyond them all come out at the first placeholder. Fraction
 // digits fill the fraction placeholders from the left, '#' places giving nothing past the last digit.
-QString applySection(const QString& section, const SectionShape& shape, const DecimalText& rounded,
+QString applySection(const QString& section, const SectionShape& shape, const Decimal& rounded,
                      const FormatSettings& settings) {
-    QString integerDigits;
-    QString fractionDigits;
-    splitDigits(rounded, integerDigits, fractionDigits);
+    QString integerDigits = rounded.integerDigits();
+    const QString fractionDigits = rounded.fractionDigits();
     if (integerDigits.size() < shape.integerRequired)
         integerDigits.prepend(QString(shape.integerRequired - integerDigits.size(), QLatin1Char('0')));
     const qsizetype integerCount = integerDigits.size();
@@ -409,27 +287,13 @@ QString numberToText(double value, const FormatSettings& settings) {
     if (!std::isfinite(value))
         return nonFiniteText(value);
     // Always 15 digits here, also above 10^15: the text promises no more than that.
-    const DecimalText text = decimalText(value, Digits::Fifteen);
-    if (text.isZero())
-        return QStringLiteral("0");
-
-    const QString sign = text.negative ? QStringLiteral("-") : QString();
-    const int exponent = text.pointPos - 1;
+    const Decimal text = Decimal::fromDouble(value, Decimal::Digits::Fifteen);
+    const int exponent = text.exponent();
     if (exponent < kSmallestPlainExponent || exponent > kLargestPlainExponent) {
-        QString mantissa =
-            QString::fromLatin1(text.digits.data(), static_cast<qsizetype>(text.digits.size()));
-        if (mantissa.size() > 1)
-            mantissa.insert(1, settings.decimalSeparator);
-        return sign + mantissa + QLatin1Char('E') + QString::number(exponent);
+        const QString sign = text.isNegative() ? QStringLiteral("-") : QString();
+        return sign + text.mantissa(settings.decimalSeparator) + QLatin1Char('E') + QString::number(exponent);
     }
-    QString integerDigits;
-    QString fractionDigits;
-    splitDigits(text, integerDigits, fractionDigits);
-    if (integerDigits.isEmpty())
-        integerDigits = QStringLiteral("0");
-    if (fractionDigits.isEmpty())
-        return sign + integerDigits;
-    return sign + integerDigits + settings.decimalSeparator + fractionDigits;
+    return text.plainText(settings.decimalSeparator);
 }
 
 QString formatNumber(const QString& pattern, double value) {
@@ -458,8 +322,8 @@ QString formatNumber(const QString& pattern, double value, const FormatSettings&
         chosen = 2;
 
     SectionShape shape = sectionShape(sectionAt(chosen));
-    const DecimalText rounded = roundDecimal(decimalText(std::fabs(value), Digits::Working),
-                                             shape.fractionPlaceholders, HalfRule::AwayFromZero);
+    const Decimal rounded = Decimal::fromDouble(std::fabs(value))
+                                .rounded(shape.fractionPlaceholders, Decimal::Rounding::HalfAwayFromZero);
     if (rounded.isZero() && chosen != 2) {
         chosen = sectionAt(2).isEmpty() ? 0 : 2;
         shape = sectionShape(sectionAt(chosen));
@@ -507,6 +371,10 @@ DayCount toDayCount(const QDate& date) {
     return static_cast<double>(dayCountOrigin().daysTo(date));
 }
 
+QDate dateOfDayCount(qint64 wholeDays) {
+    return dayCountOrigin().addDays(wholeDays);
+}
+
 // Rounded to the millisecond: a day count carries a little less than that precision in its last bits,
 // and a time read back as 11:59:59.999 instead of 12:00 would show as the wrong second.
 QDateTime fromDayCount(DayCount days) {
@@ -518,7 +386,7 @@ QDateTime fromDayCount(DayCount days) {
         msecs -= kMsecsPerDay;
         whole += days < 0 ? -1 : 1;
     }
-    const QDate date = dayCountOrigin().addDays(static_cast<qint64>(whole));
+    const QDate date = dateOfDayCount(static_cast<qint64>(whole));
     return QDateTime(date, QTime::fromMSecsSinceStartOfDay(static_cast<int>(msecs)), Qt::LocalTime);
 }
 
@@ -553,13 +421,13 @@ QString logStampText(const QDateTime& dateTime) {
 double roundHalfEven(double value, int decimals) {
     if (!std::isfinite(value))
         return value;
-    return toDouble(roundDecimal(decimalText(value, Digits::Working), decimals, HalfRule::ToEven));
+    return Decimal::fromDouble(value).rounded(decimals, Decimal::Rounding::HalfEven).toDouble();
 }
 
 double roundHalfAwayFromZero(double value, int decimals) {
     if (!std::isfinite(value))
         return value;
-    return toDouble(roundDecimal(decimalText(value, Digits::Working), decimals, HalfRule::AwayFromZero));
+    return Decimal::fromDouble(value).rounded(decimals, Decimal::Rounding::HalfAwayFromZero).toDouble();
 }
 
 // -------------------------------------------------------------------------------------------------------

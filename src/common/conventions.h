@@ -56,6 +56,9 @@ using DayCount = double;
 DayCount toDayCount(const QDateTime& dateTime);
 DayCount toDayCount(const QDate& date);
 QDateTime fromDayCount(DayCount days);
+// The calendar date of a whole day count, the inverse of toDayCount(QDate): no time of day, no zone.
+// Invalid beyond the calendar's range.
+QDate dateOfDayCount(qint64 wholeDays);
 DayCount nowDayCount(); // local wall clock
 
 // Short date "dd/mm/yyyy" (the workstation's short date format) and log stamps

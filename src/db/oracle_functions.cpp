@@ -1,5 +1,7 @@
 #include "db/oracle_functions.h"
 
+#include "common/conventions.h"
+#include "common/decimal.h"
 #include "db/errors.h"
 
 #include <QDate>
@@ -172,169 +174,41 @@ std::int64_t wholeArgument(const Value& value) {
 
 // ---------------------------------------------------------------------------------------------------
 // Decimal digits of a number
-//
-// Rounding and formatting work on decimal digits, not on the binary value: 2.675 is held as
-// 2.67499999..., yet whoever wrote 2.675 expects 2.68. Fifteen significant digits give back the decimal
-// the double stands for; from 1e15 on they would drop units, so there the shortest exact text is used.
 
-struct Decimal {
-    bool negative = false;
-    QString digits;   // significant digits, no leading or trailing zeros; empty for zero
-    int pointPos = 0; // value = 0.<digits> x 10^pointPos
+using common::Decimal;
 
-    bool isZero() const { return digits.isEmpty(); }
+// Integers exactly, all their digits; doubles at the working precision, so that 2.675 rounds to 2.68.
+Decimal decimalOf(const Value& number) {
+    return number.kind() == ValueKind::Integer ? Decimal::fromInteger(number.integer())
+                                               : Decimal::fromDouble(number.floating());
+}
 
-    void normalise() {
-        while (!digits.isEmpty() && digits.back() == QLatin1Char('0'))
-            digits.chop(1);
-        if (digits.isEmpty()) {
-            negative = false;
-            pointPos = 0;
-        }
-    }
-
-    static Decimal fromDouble(double value) {
-        Decimal d;
-        if (value == 0 || !std::isfinite(value))
-            return d;
-        const double magnitude = std::fabs(value);
-        const QString text = magnitude >= 1e15
-                                 ? QString::number(magnitude, 'e', QLocale::FloatingPointShortest)
-                                 : QString::number(magnitude, 'e', 14);
-        const qsizetype e = text.indexOf(QLatin1Char('e'));
-        for (qsizetype i = 0; i < e; ++i) {
-            if (text[i] != QLatin1Char('.'))
-                d.digits += text[i];
-        }
-        d.pointPos = text.mid(e + 1).toInt() + 1;
-        d.negative = value < 0;
-        d.normalise();
-        return d;
-    }
-
-    static Decimal fromInteger(std::int64_t value) {
-        Decimal d;
-        QString text = QString::number(value);
-        if (text.startsWith(QLatin1Char('-'))) {
-            d.negative = true;
-            text.remove(0, 1);
-        }
-        d.digits = text;
-        d.pointPos = static_cast<int>(text.size());
-        if (value == 0)
-            d.digits.clear();
-        d.normalise();
-        return d;
-    }
-
-    static Decimal fromNumber(const Value& number) {
-        return number.kind() == ValueKind::Integer ? fromInteger(number.integer())
-                                                   : fromDouble(number.floating());
-    }
-
-    // Keeps `decimals` places (negative: tens, hundreds...); rounds halves away from zero or truncates.
-    void keepDecimals(int decimals, bool truncate) {
-        const long long keep = static_cast<long long>(pointPos) + decimals;
-        if (keep >= digits.size())
-            return;
-        if (keep < 0) {
-            digits.clear();
-            normalise();
-            return;
-        }
-        const bool up = !truncate && digits[keep] >= QLatin1Char('5');
-        digits.truncate(keep);
-        if (up) {
-            qsizetype i = digits.size() - 1;
-            while (i >= 0 && digits[i] == QLatin1Char('9')) {
-                digits[i] = QLatin1Char('0');
-                --i;
-            }
-            if (i < 0) {
-                digits.prepend(QLatin1Char('1'));
-                ++pointPos;
-            } else {
-                digits[i] = QChar(digits[i].unicode() + 1);
-            }
-        }
-        normalise();
-    }
-
-    QString integerDigits() const {
-        if (pointPos <= 0)
-            return QString();
-        return digits.left(pointPos).leftJustified(pointPos, QLatin1Char('0'));
-    }
-
-    QString fractionDigits(int count) const {
-        QString out;
-        out.reserve(count);
-        for (int i = 0; i < count; ++i) {
-            const long long index = static_cast<long long>(pointPos) + i;
-            out += index >= 0 && index < digits.size() ? digits[index] : QLatin1Char('0');
-        }
-        return out;
-    }
-
-    int fractionLength() const { return std::max(0, static_cast<int>(digits.size()) - pointPos); }
-
-    double toDouble() const {
-        if (isZero())
-            return 0.0;
-        const QString text = (negative ? QStringLiteral("-0.") : QStringLiteral("0.")) + digits +
-                             QLatin1Char('e') + QString::number(pointPos);
-        return text.toDouble();
-    }
-
-    std::optional<std::int64_t> toInteger() const {
-        if (fractionLength() > 0 || pointPos > 19)
-            return std::nullopt;
-        bool ok = false;
-        const qlonglong whole =
-            ((negative ? QStringLiteral("-") : QString()) + integerDigits()).toLongLong(&ok);
-        if (!ok && !isZero())
-            return std::nullopt;
-        return std::int64_t{whole};
-    }
-
-    // The plain text of the number: a leading zero below one, no exponent unless the text would be
-    // absurdly long.
-    QString plainText(QChar decimal) const {
-        if (isZero())
-            return QStringLiteral("0");
-        const QString sign = negative ? QStringLiteral("-") : QString();
-        if (pointPos > 40 || pointPos < -40) {
-            QString mantissa = digits.left(1);
-            if (digits.size() > 1)
-                mantissa += decimal + digits.mid(1);
-            const int exponent = pointPos - 1;
-            return sign + mantissa + (exponent < 0 ? QStringLiteral("E-") : QStringLiteral("E+")) +
-                   QString::number(std::abs(exponent)).rightJustified(2, QLatin1Char('0'));
-        }
-        QString text = integerDigits();
-        if (text.isEmpty())
-            text = QStringLiteral("0");
-        if (fractionLength() > 0)
-            text += decimal + fractionDigits(fractionLength());
-        return sign + text;
-    }
-};
-
-// Text of a number with no format model.
+// Text of a number with no format model: plain, with a leading zero below one, unless that would be
+// absurdly long (over 40 digits before the point or 40 zeros after it); then with an exponent of at
+// least two digits, as the server writes it.
 QString numberText(const Value& number, QChar decimal) {
     if (number.kind() == ValueKind::Integer)
         return QString::number(number.integer());
-    return Decimal::fromDouble(number.floating()).plainText(decimal);
+    const Decimal digits = Decimal::fromDouble(number.floating());
+    const int exponent = digits.exponent();
+    const int point = exponent + 1; // digits before the point; negative: zeros after it
+    if (point <= 40 && point >= -40)
+        return digits.plainText(decimal);
+    return (digits.isNegative() ? QStringLiteral("-") : QString()) + digits.mantissa(decimal) +
+           (exponent < 0 ? QStringLiteral("E-") : QStringLiteral("E+")) +
+           QString::number(std::abs(exponent)).rightJustified(2, QLatin1Char('0'));
 }
 
 // ---------------------------------------------------------------------------------------------------
 // Calendar
 //
-// Date-times are day counts since 1899-12-30 with the time of day as the fraction. The calendar work is
-// done on QDate (proleptic Gregorian) through its Julian day number; times are whole seconds, the
-// precision of the server's dates, so a value a hair below midnight is that midnight.
+// Date-times are day counts since 1899-12-30 with the time of day as the fraction; the date of a whole
+// day count is the workstation's (common::dateOfDayCount / toDayCount). The rest is this layer's own:
+// times are whole seconds, the precision of the server's dates, so a value a hair below midnight is that
+// midnight; no zone is involved, the calendar work being plain QDate arithmetic; and the count is linear
+// before 1899-12-30 too (-1.25 is 1899-12-28 18:00), as the engine's date arithmetic and julianday()
+// take it, where common::fromDayCount counts the whole days backwards and the time forwards.
 
-constexpr qint64 kJulianDayOfDayZero = 2415019; // 1899-12-30
 constexpr int kSecondsPerDay = 86400;
 
 struct Moment {
@@ -354,12 +228,11 @@ Moment splitDays(double days) {
         seconds += kSecondsPerDay;
         --day;
     }
-    return {QDate::fromJulianDay(kJulianDayOfDayZero + day), static_cast<int>(seconds)};
+    return {common::dateOfDayCount(day), static_cast<int>(seconds)};
 }
 
 double joinDays(QDate date, int seconds = 0) {
-    return static_cast<double>(date.toJulianDay() - kJulianDayOfDayZero) +
-           static_cast<double>(seconds) / kSecondsPerDay;
+    return common::toDayCount(date) + static_cast<double>(seconds) / kSecondsPerDay;
 }
 
 const std::array<QString, 12> kMonthAbbreviations = {
@@ -774,8 +647,8 @@ Value truncOrRound(const Value& value, const Value& formatOrDigits, bool truncat
         std::clamp<std::int64_t>(formatOrDigits.isNull() ? 0 : wholeArgument(formatOrDigits), -400, 400));
     if (number.kind() == ValueKind::Float && !std::isfinite(number.floating()))
         return number;
-    Decimal decimal = Decimal::fromNumber(number);
-    decimal.keepDecimals(digits, truncate);
+    const Decimal decimal = decimalOf(number).rounded(digits, truncate ? Decimal::Rounding::Truncate
+                                                                       : Decimal::Rounding::HalfAwayFromZero);
     if (number.kind() == ValueKind::Integer) {
         if (const auto whole = decimal.toInteger())
             return Value(*whole);
@@ -847,8 +720,8 @@ std::optional<NumberModel> parseNumberModel(const QString& model) {
 }
 
 QString formatNumber(const Value& number, const NumberModel& model, NumericCharacters chars) {
-    Decimal decimal = Decimal::fromNumber(number);
-    decimal.keepDecimals(static_cast<int>(model.fractionPositions.size()), false);
+    const Decimal decimal = decimalOf(number).rounded(static_cast<int>(model.fractionPositions.size()),
+                                                      Decimal::Rounding::HalfAwayFromZero);
 
     const int fullWidth = model.width() + (model.sign == SignPlace::Default ? 1 : 0);
     QString integerDigits = decimal.integerDigits();
@@ -897,7 +770,7 @@ QString formatNumber(const Value& number, const NumberModel& model, NumericChara
         body += chars.decimal + fraction;
     }
 
-    const bool negative = decimal.negative; // a value rounded to zero has lost its sign
+    const bool negative = decimal.isNegative(); // a value rounded to zero has lost its sign
     switch (model.sign) {
     case SignPlace::Default:
         if (negative)

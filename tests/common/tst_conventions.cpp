@@ -361,6 +361,10 @@ void TestConventions::rounding_data() {
     QTest::newRow("already whole, large")
         << 1234567890123457.0 << 0 << 1234567890123457.0 << 1234567890123457.0;
     QTest::newRow("half, large") << 1000000000000000.5 << 0 << 1000000000000000.0 << 1000000000000001.0;
+    // Carrying past the largest double overflows; it must not come out as nothing.
+    QTest::newRow("carry past the largest double")
+        << -std::numeric_limits<double>::max() << -308 << -std::numeric_limits<double>::infinity()
+        << -std::numeric_limits<double>::infinity();
 }
 
 void TestConventions::rounding() {
