@@ -24,9 +24,9 @@ BenchDatabase& small() {
     return instance;
 }
 
-const QString kLookup = QStringLiteral(
-    "select pe.id_pre_etiqueta, pe.id_linha_producao, pe.sequencial_produto, pe.data_criacao "
-    "from zolta_pcp.pre_etiqueta pe where pe.id_pre_etiqueta = :id_pre_etiqueta");
+const QString kLookup =
+    QStringLiteral("select pe.id_pre_etiqueta, pe.id_linha_producao, pe.sequencial_produto, pe.data_criacao "
+                   "from zolta_pcp.pre_etiqueta pe where pe.id_pre_etiqueta = :id_pre_etiqueta");
 
 void RoundTripReusedQuery(benchmark::State& state) {
     db::TQuery query(&small().database, kLookup);
@@ -84,24 +84,28 @@ void PreLabelLookup(benchmark::State& state) {
                            "select i, printf('A%06d', i), 1 + i % 4, 1 + i % 50, 46000 + i / 3000.0 from n"),
             {{QStringLiteral("rows"), db::Value(static_cast<std::int64_t>(rows))}});
         plant.database.execute(
-            QStringLiteral("insert into zolta_pcp.producao_automatica (id_producao_automatica, id_linha_producao, "
-                           "id_pre_etiqueta, id_lote_entrada, data_criacao, mensagem_erro) "
-                           "with recursive n(i) as (select 1 union all select i + 1 from n where i < :rows) "
-                           "select i, 1 + i % 4, i, i, 46000 + i / 3000.0, 'Gerado Lote Entrada' from n"),
+            QStringLiteral(
+                "insert into zolta_pcp.producao_automatica (id_producao_automatica, id_linha_producao, "
+                "id_pre_etiqueta, id_lote_entrada, data_criacao, mensagem_erro) "
+                "with recursive n(i) as (select 1 union all select i + 1 from n where i < :rows) "
+                "select i, 1 + i % 4, i, i, 46000 + i / 3000.0, 'Gerado Lote Entrada' from n"),
             {{QStringLiteral("rows"), db::Value(static_cast<std::int64_t>(rows))}});
     });
     db::TQuery byKey(&plant.database, kLookup);
-    db::TQuery byAlfa(&plant.database, QStringLiteral("select pe.id_pre_etiqueta from zolta_pcp.pre_etiqueta pe "
-                                                      "where pe.id_alfa = :id_alfa"));
-    db::TQuery produced(&plant.database,
-                        QStringLiteral("select count(1) qtd from zolta_pcp.producao_automatica pa "
-                                       "where pa.id_pre_etiqueta = :id_pre_etiqueta and pa.id_lote_entrada is not null"));
+    db::TQuery byAlfa(&plant.database,
+                      QStringLiteral("select pe.id_pre_etiqueta from zolta_pcp.pre_etiqueta pe "
+                                     "where pe.id_alfa = :id_alfa"));
+    db::TQuery produced(
+        &plant.database,
+        QStringLiteral("select count(1) qtd from zolta_pcp.producao_automatica pa "
+                       "where pa.id_pre_etiqueta = :id_pre_etiqueta and pa.id_lote_entrada is not null"));
     long long key = 0;
     for (auto _ : state) {
         key = key * 7919 % rows + 1;
         byKey.paramByName(QStringLiteral("id_pre_etiqueta")).setAsInteger(key);
         byKey.open();
-        byAlfa.paramByName(QStringLiteral("id_alfa")).setAsString(QStringLiteral("A%1").arg(key, 6, 10, QLatin1Char('0')));
+        byAlfa.paramByName(QStringLiteral("id_alfa"))
+            .setAsString(QStringLiteral("A%1").arg(key, 6, 10, QLatin1Char('0')));
         byAlfa.open();
         produced.paramByName(QStringLiteral("id_pre_etiqueta")).setAsInteger(key);
         produced.open();

@@ -16,10 +16,11 @@ QTextStream& out() {
 }
 
 int usage() {
-    QTextStream(stderr) << "usage:\n"
-                           "  plantdb create FILE               create (or complete) a plant database\n"
-                           "  plantdb demo FILE [WORKSTATION]   load the demo plant (workstation: host name)\n"
-                           "  plantdb show FILE                 show what a plant database holds\n";
+    QTextStream(stderr)
+        << "usage:\n"
+           "  plantdb create FILE               create (or complete) a plant database\n"
+           "  plantdb demo FILE [WORKSTATION]   load the demo plant (workstation: host name)\n"
+           "  plantdb show FILE                 show what a plant database holds\n";
     return 2;
 }
 
@@ -62,30 +63,33 @@ void show(db::TDatabase& database) {
                QStringLiteral("select codigo_empresa, razao_social, nome_fantasia from zolta_fis.empresa "
                               "order by codigo_empresa"));
     printTable(database, QStringLiteral("Linhas por fornecedor"),
-               QStringLiteral("select nvl(fornecedor_esteira_automat, '(balança e leitor)') fornecedor, "
-                              "id_linha_producao linha, descricao, host_automatizacao host, port_automatizacao porta, "
-                              "imprime_etiqueta_erro etiqueta_erro, ativa, utiliza_esteira_automatizada automatizada "
-                              "from zolta_pcp.linha_producao order by 1, 2"));
+               QStringLiteral(
+                   "select nvl(fornecedor_esteira_automat, '(balança e leitor)') fornecedor, "
+                   "id_linha_producao linha, descricao, host_automatizacao host, port_automatizacao porta, "
+                   "imprime_etiqueta_erro etiqueta_erro, ativa, utiliza_esteira_automatizada automatizada "
+                   "from zolta_pcp.linha_producao order by 1, 2"));
     printTable(database, QStringLiteral("Produtos"),
                QStringLiteral("select p.sequencial_produto seq, p.codigo_produto codigo, p.descricao, "
                               "p.codigo_unidade_medida un, p.peso_liquido, p.tara_producao tara "
                               "from zolta_ven.produto p order by p.codigo_produto"));
-    printTable(database, QStringLiteral("Ordens de produção e itens"),
-               QStringLiteral("select t.id_tabela_pcp op, t.descricao, t.id_linha_producao linha, "
-                              "to_char(t.data_programacao, 'DD/MM/YYYY') programacao, t.situacao, "
-                              "i.id_item_tabela_pcp item, p.codigo_produto produto, i.quantidade_produzir qtd, "
-                              "i.tipo_unidade_medida un, i.situacao situacao_item "
-                              "from zolta_pcp.tabela_pcp t "
-                              "join zolta_pcp.item_tabela_pcp i on i.id_tabela_pcp = t.id_tabela_pcp "
-                              "join zolta_ven.produto p on p.sequencial_produto = i.sequencial_produto "
-                              "order by t.id_tabela_pcp, i.id_item_tabela_pcp"));
-    printTable(database, QStringLiteral("Pré-etiquetas por linha e produto"),
-               QStringLiteral("select pe.id_linha_producao linha, p.codigo_produto produto, count(*) quantidade, "
-                              "min(pe.id_pre_etiqueta) primeira, max(pe.id_pre_etiqueta) ultima, "
-                              "min(pe.codigo_barras) exemplo_codigo_barras "
-                              "from zolta_pcp.pre_etiqueta pe "
-                              "left join zolta_ven.produto p on p.sequencial_produto = pe.sequencial_produto "
-                              "group by pe.id_linha_producao, p.codigo_produto order by 1, 2"));
+    printTable(
+        database, QStringLiteral("Ordens de produção e itens"),
+        QStringLiteral("select t.id_tabela_pcp op, t.descricao, t.id_linha_producao linha, "
+                       "to_char(t.data_programacao, 'DD/MM/YYYY') programacao, t.situacao, "
+                       "i.id_item_tabela_pcp item, p.codigo_produto produto, i.quantidade_produzir qtd, "
+                       "i.tipo_unidade_medida un, i.situacao situacao_item "
+                       "from zolta_pcp.tabela_pcp t "
+                       "join zolta_pcp.item_tabela_pcp i on i.id_tabela_pcp = t.id_tabela_pcp "
+                       "join zolta_ven.produto p on p.sequencial_produto = i.sequencial_produto "
+                       "order by t.id_tabela_pcp, i.id_item_tabela_pcp"));
+    printTable(
+        database, QStringLiteral("Pré-etiquetas por linha e produto"),
+        QStringLiteral("select pe.id_linha_producao linha, p.codigo_produto produto, count(*) quantidade, "
+                       "min(pe.id_pre_etiqueta) primeira, max(pe.id_pre_etiqueta) ultima, "
+                       "min(pe.codigo_barras) exemplo_codigo_barras "
+                       "from zolta_pcp.pre_etiqueta pe "
+                       "left join zolta_ven.produto p on p.sequencial_produto = pe.sequencial_produto "
+                       "group by pe.id_linha_producao, p.codigo_produto order by 1, 2"));
     printTable(database, QStringLiteral("Periféricos da estação"),
                QStringLiteral("select pb.estacao, pb.codigo_empresa empresa, pbi.descricao_balanca balanca, "
                               "pbi.comunicacao, nvl(pbi.porta, pb.porta) porta, pbi.ip, pbi.ip_porta, "
@@ -96,12 +100,13 @@ void show(db::TDatabase& database) {
                               "on pbi.id_parametro_balanca = pb.id_parametro_balanca "
                               "left join zolta_pcp.balanca b on b.id_balanca = nvl(pbi.id_balanca, 0) "
                               "order by pb.estacao, pbi.id_parametro_balanca_item"));
-    printTable(database, QStringLiteral("Layouts de etiqueta"),
-               QStringLiteral("select l.id_layout_exp id, l.descricao, l.tipo, nvl(l.novo_layout, 0) novo, "
-                              "case when l.layout_etiqueta is null then '' else '203 ' end || "
-                              "case when l.layout_etiqueta_300dpi is null then '' else '300 ' end || "
-                              "case when l.layout_etiqueta_600dpi is null then '' else '600' end dpi, l.ativo "
-                              "from zolta_ven.layout_exp l order by l.id_layout_exp"));
+    printTable(
+        database, QStringLiteral("Layouts de etiqueta"),
+        QStringLiteral("select l.id_layout_exp id, l.descricao, l.tipo, nvl(l.novo_layout, 0) novo, "
+                       "case when l.layout_etiqueta is null then '' else '203 ' end || "
+                       "case when l.layout_etiqueta_300dpi is null then '' else '300 ' end || "
+                       "case when l.layout_etiqueta_600dpi is null then '' else '600' end dpi, l.ativo "
+                       "from zolta_ven.layout_exp l order by l.id_layout_exp"));
     out().flush();
 }
 

@@ -10,7 +10,9 @@ namespace db {
 
 TDatabase::TDatabase(const QString& databaseName) : m_databaseName(databaseName) {}
 
-TDatabase::~TDatabase() { close(); }
+TDatabase::~TDatabase() {
+    close();
+}
 
 QStringList TDatabase::params() const {
     std::lock_guard lock(m_mutex);
@@ -37,7 +39,8 @@ void TDatabase::setAfterConnect(std::function<void(TDatabase&)> hook) {
     m_afterConnect = std::move(hook);
 }
 
-void TDatabase::attachEngine(std::unique_ptr<Engine> engine, const StationHostConnection& connection, bool owned) {
+void TDatabase::attachEngine(std::unique_ptr<Engine> engine, const StationHostConnection& connection,
+                             bool owned) {
     std::lock_guard lock(m_mutex);
     close();
     m_engine = std::move(engine);
@@ -60,8 +63,8 @@ void TDatabase::attachHandle(const StationHostConnection& connection) {
         throw DatabaseError(QStringLiteral("Conexão do aplicativo inválida"));
     switch (connection.engine) {
     case STATION_ENGINE_SQLITE:
-        attachEngine(std::make_unique<SqliteEngine>(static_cast<sqlite3*>(connection.handle), false), connection,
-                     false);
+        attachEngine(std::make_unique<SqliteEngine>(static_cast<sqlite3*>(connection.handle), false),
+                     connection, false);
         return;
     default:
         throw DatabaseError(QStringLiteral("Banco de dados não suportado (%1)").arg(connection.engine));
@@ -69,8 +72,9 @@ void TDatabase::attachHandle(const StationHostConnection& connection) {
 }
 
 void TDatabase::openSqliteFile(const QString& path, OpenMode mode) {
-    sqlite3* handle = SqliteEngine::openFile(
-        path, mode == OpenMode::ReadOnly ? SqliteEngine::OpenMode::ReadOnly : SqliteEngine::OpenMode::ReadWrite);
+    sqlite3* handle =
+        SqliteEngine::openFile(path, mode == OpenMode::ReadOnly ? SqliteEngine::OpenMode::ReadOnly
+                                                                : SqliteEngine::OpenMode::ReadWrite);
     std::unique_ptr<Engine> engine;
     try {
         engine = std::make_unique<SqliteEngine>(handle, true);

@@ -8,13 +8,16 @@ namespace db::dialect {
 
 namespace {
 
-bool isIdentifierStart(QChar c) { return c.isLetter() || c == QLatin1Char('_'); }
+bool isIdentifierStart(QChar c) {
+    return c.isLetter() || c == QLatin1Char('_');
+}
 bool isIdentifierPart(QChar c) {
     return c.isLetterOrNumber() || c == QLatin1Char('_') || c == QLatin1Char('$') || c == QLatin1Char('#');
 }
 
 bool isKeyword(const Token& token, const char* word) {
-    return token.kind == TokenKind::Identifier && token.text.compare(QLatin1String(word), Qt::CaseInsensitive) == 0;
+    return token.kind == TokenKind::Identifier &&
+           token.text.compare(QLatin1String(word), Qt::CaseInsensitive) == 0;
 }
 bool isSymbol(const Token& token, const char* symbol) {
     return token.kind == TokenKind::Symbol && token.text == QLatin1String(symbol);
@@ -50,7 +53,9 @@ std::vector<Token> tokenize(const QString& sql) {
     std::vector<Token> tokens;
     const int n = sql.size();
     int i = 0;
-    auto push = [&](TokenKind kind, int start, int end) { tokens.push_back({kind, sql.mid(start, end - start)}); };
+    auto push = [&](TokenKind kind, int start, int end) {
+        tokens.push_back({kind, sql.mid(start, end - start)});
+    };
     while (i < n) {
         const QChar c = sql[i];
         const int start = i;
@@ -145,29 +150,36 @@ QString sqliteName(const QString& schema, const QString& name) {
 
 bool isServerBuiltin(const QString& name) {
     static const QSet<QString> builtins = {
-        QStringLiteral("nvl"),    QStringLiteral("nvl2"),      QStringLiteral("decode"),    QStringLiteral("greatest"),
-        QStringLiteral("least"),  QStringLiteral("trunc"),     QStringLiteral("round"),     QStringLiteral("to_char"),
-        QStringLiteral("to_number"), QStringLiteral("to_date"), QStringLiteral("rpad"),     QStringLiteral("lpad"),
-        QStringLiteral("trim"),   QStringLiteral("ltrim"),     QStringLiteral("rtrim"),     QStringLiteral("substr"),
-        QStringLiteral("instr"),  QStringLiteral("upper"),     QStringLiteral("lower"),     QStringLiteral("length")};
+        QStringLiteral("nvl"),      QStringLiteral("nvl2"),    QStringLiteral("decode"),
+        QStringLiteral("greatest"), QStringLiteral("least"),   QStringLiteral("trunc"),
+        QStringLiteral("round"),    QStringLiteral("to_char"), QStringLiteral("to_number"),
+        QStringLiteral("to_date"),  QStringLiteral("rpad"),    QStringLiteral("lpad"),
+        QStringLiteral("trim"),     QStringLiteral("ltrim"),   QStringLiteral("rtrim"),
+        QStringLiteral("substr"),   QStringLiteral("instr"),   QStringLiteral("upper"),
+        QStringLiteral("lower"),    QStringLiteral("length")};
     return builtins.contains(name.toLower());
 }
 
 namespace {
 
 // The plant's packages are named pkg_...: schema.pkg_x.name is a routine even without parentheses.
-bool isPackageName(const QString& name) { return name.startsWith(QLatin1String("pkg_"), Qt::CaseInsensitive); }
+bool isPackageName(const QString& name) {
+    return name.startsWith(QLatin1String("pkg_"), Qt::CaseInsensitive);
+}
 
 bool isOperand(const Token& token) {
     static const QSet<QString> keywords = {
-        QStringLiteral("SELECT"), QStringLiteral("FROM"),   QStringLiteral("WHERE"),  QStringLiteral("AND"),
-        QStringLiteral("OR"),     QStringLiteral("NOT"),    QStringLiteral("WHEN"),   QStringLiteral("THEN"),
-        QStringLiteral("ELSE"),   QStringLiteral("CASE"),   QStringLiteral("AS"),     QStringLiteral("ON"),
-        QStringLiteral("BY"),     QStringLiteral("HAVING"), QStringLiteral("SET"),    QStringLiteral("VALUES"),
-        QStringLiteral("IN"),     QStringLiteral("LIKE"),   QStringLiteral("IS"),     QStringLiteral("BETWEEN"),
-        QStringLiteral("UNION"),  QStringLiteral("EXCEPT"), QStringLiteral("MINUS"),  QStringLiteral("INTERSECT"),
-        QStringLiteral("ORDER"),  QStringLiteral("GROUP"),  QStringLiteral("JOIN"),   QStringLiteral("DISTINCT"),
-        QStringLiteral("RETURN"), QStringLiteral("ALL"),    QStringLiteral("ANY"),    QStringLiteral("EXISTS")};
+        QStringLiteral("SELECT"),   QStringLiteral("FROM"),    QStringLiteral("WHERE"),
+        QStringLiteral("AND"),      QStringLiteral("OR"),      QStringLiteral("NOT"),
+        QStringLiteral("WHEN"),     QStringLiteral("THEN"),    QStringLiteral("ELSE"),
+        QStringLiteral("CASE"),     QStringLiteral("AS"),      QStringLiteral("ON"),
+        QStringLiteral("BY"),       QStringLiteral("HAVING"),  QStringLiteral("SET"),
+        QStringLiteral("VALUES"),   QStringLiteral("IN"),      QStringLiteral("LIKE"),
+        QStringLiteral("IS"),       QStringLiteral("BETWEEN"), QStringLiteral("UNION"),
+        QStringLiteral("EXCEPT"),   QStringLiteral("MINUS"),   QStringLiteral("INTERSECT"),
+        QStringLiteral("ORDER"),    QStringLiteral("GROUP"),   QStringLiteral("JOIN"),
+        QStringLiteral("DISTINCT"), QStringLiteral("RETURN"),  QStringLiteral("ALL"),
+        QStringLiteral("ANY"),      QStringLiteral("EXISTS")};
     switch (token.kind) {
     case TokenKind::Identifier:
         return !keywords.contains(token.text.toUpper()); // END of a CASE closes an operand
@@ -206,13 +218,15 @@ void checkConcatenationPrecedence(const std::vector<Token>& tokens) {
         } else if (binary && (isSymbol(token, "*") || isSymbol(token, "/") || isSymbol(token, "+") ||
                               isSymbol(token, "-"))) {
             level.arithmetic = true;
-        } else if (isSymbol(token, ",") || isSymbol(token, "=") || isSymbol(token, "<") || isSymbol(token, ">") ||
-                   isSymbol(token, ";") || (token.kind == TokenKind::Identifier && !isOperand(token))) {
+        } else if (isSymbol(token, ",") || isSymbol(token, "=") || isSymbol(token, "<") ||
+                   isSymbol(token, ">") || isSymbol(token, ";") ||
+                   (token.kind == TokenKind::Identifier && !isOperand(token))) {
             level = Level();
         }
         if (levels.back().concatenation && levels.back().arithmetic)
-            throw DatabaseError(QStringLiteral("Expressão ambígua: use parênteses ao combinar '||' com operadores "
-                                               "aritméticos"));
+            throw DatabaseError(
+                QStringLiteral("Expressão ambígua: use parênteses ao combinar '||' com operadores "
+                               "aritméticos"));
         previous = &token;
     }
 }
@@ -241,7 +255,8 @@ void checkSequenceUse(const std::vector<Token>& tokens) {
                  (fromAt + 2 == sig.size() || isKeyword(*sig[fromAt + 2], "WHERE"));
     }
     if (!oneRow)
-        throw DatabaseError(QStringLiteral("NEXTVAL só pode ser usado em INSERT ... VALUES ou SELECT ... FROM DUAL"));
+        throw DatabaseError(
+            QStringLiteral("NEXTVAL só pode ser usado em INSERT ... VALUES ou SELECT ... FROM DUAL"));
 }
 
 // Rewrites a run of tokens (a whole statement, or the body of an anonymous block).
@@ -327,13 +342,15 @@ private:
             }
         }
 
-        if (!precededByDot(s) && isPlantSchema(token.text) && sigIs(s + 1, end, ".") && sigIdentifier(s + 2, end)) {
+        if (!precededByDot(s) && isPlantSchema(token.text) && sigIs(s + 1, end, ".") &&
+            sigIdentifier(s + 2, end)) {
             // schema.package.routine is one function (called with no arguments when written without
             // parentheses); schema.object is one table, and schema.table.column stays a column.
             const bool isRoutine = sigIs(s + 3, end, ".") && sigIdentifier(s + 4, end) &&
                                    (sigIs(s + 5, end, "(") || isPackageName(sig(s + 2).text));
             if (isRoutine) {
-                text += sqliteName(token.text, sig(s + 2).text) + QStringLiteral("__") + sig(s + 4).text.toLower();
+                text += sqliteName(token.text, sig(s + 2).text) + QStringLiteral("__") +
+                        sig(s + 4).text.toLower();
                 if (!sigIs(s + 5, end, "("))
                     text += QStringLiteral("()");
                 return s + 5;
@@ -346,7 +363,8 @@ private:
             text += QStringLiteral("ora_sysdate()");
             return s + 1;
         }
-        if (!precededByDot(s) && isKeyword(token, "user") && !sigIs(s + 1, end, ".") && !sigIs(s + 1, end, "(")) {
+        if (!precededByDot(s) && isKeyword(token, "user") && !sigIs(s + 1, end, ".") &&
+            !sigIs(s + 1, end, "(")) {
             text += QStringLiteral("ora_user()");
             return s + 1;
         }
@@ -426,8 +444,9 @@ QStringList splitStatements(const QString& script) {
             if (significant.size() < 2)
                 return false;
             const Token& second = significant[1];
-            return !isSymbol(second, ";") && !isKeyword(second, "TRANSACTION") && !isKeyword(second, "IMMEDIATE") &&
-                   !isKeyword(second, "DEFERRED") && !isKeyword(second, "EXCLUSIVE");
+            return !isSymbol(second, ";") && !isKeyword(second, "TRANSACTION") &&
+                   !isKeyword(second, "IMMEDIATE") && !isKeyword(second, "DEFERRED") &&
+                   !isKeyword(second, "EXCLUSIVE");
         }
         if (!isKeyword(significant[0], "CREATE"))
             return false;
@@ -437,8 +456,8 @@ QStringList splitStatements(const QString& script) {
         return false;
     };
     auto flush = [&]() {
-        const bool onlySeparators =
-            std::all_of(significant.begin(), significant.end(), [](const Token& t) { return isSymbol(t, ";"); });
+        const bool onlySeparators = std::all_of(significant.begin(), significant.end(),
+                                                [](const Token& t) { return isSymbol(t, ";"); });
         if (!onlySeparators)
             statements.append(current.trimmed());
         current.clear();
@@ -602,16 +621,20 @@ QString addColumnKindChecks(const QString& createTable) {
             if (!isConstraint && !kinds.isEmpty()) {
                 QString column = first.text;
                 if (first.kind == TokenKind::QuotedIdentifier)
-                    column = column.mid(1, column.size() - 2).replace(QLatin1String("\"\""), QLatin1String("\""));
-                const QString quoted = QLatin1Char('"') + QString(column).replace(QLatin1Char('"'), QLatin1String("\"\"")) +
+                    column =
+                        column.mid(1, column.size() - 2).replace(QLatin1String("\"\""), QLatin1String("\""));
+                const QString quoted = QLatin1Char('"') +
+                                       QString(column).replace(QLatin1Char('"'), QLatin1String("\"\"")) +
                                        QLatin1Char('"');
-                const QString constraintName = QLatin1Char('"') + column.toLower() + QStringLiteral("_kind\"");
+                const QString constraintName =
+                    QLatin1Char('"') + column.toLower() + QStringLiteral("_kind\"");
                 // Keep trailing blanks after the inserted check.
                 int tail = text.size();
                 while (tail > 0 && text[tail - 1].isSpace())
                     --tail;
-                text = text.left(tail) + QStringLiteral(" CONSTRAINT ") + constraintName + QStringLiteral(" CHECK (typeof(") +
-                       quoted + QStringLiteral(") IN (") + kinds + QStringLiteral(",'null'))") + text.mid(tail);
+                text = text.left(tail) + QStringLiteral(" CONSTRAINT ") + constraintName +
+                       QStringLiteral(" CHECK (typeof(") + quoted + QStringLiteral(") IN (") + kinds +
+                       QStringLiteral(",'null'))") + text.mid(tail);
             }
         }
         result += text;

@@ -40,7 +40,7 @@ struct SequenceUse {
 // A statement rewritten for the embedded engine, with positional parameters ?1..?n.
 struct SqliteStatement {
     QString text;
-    QStringList parameters;            // name of ?1, ?2, ... (sequence slots have empty names)
+    QStringList parameters; // name of ?1, ?2, ... (sequence slots have empty names)
     std::vector<SequenceUse> sequences;
 };
 

@@ -19,19 +19,23 @@ QString resourceText(const QString& path) {
 } // namespace
 
 void createPlantSchema(TDatabase& database) {
-    database.runBlock([&] { database.executeScript(resourceText(QStringLiteral(":/schema/sqlite/plant.sql"))); });
+    database.runBlock(
+        [&] { database.executeScript(resourceText(QStringLiteral(":/schema/sqlite/plant.sql"))); });
 }
 
 void loadDemoPlant(TDatabase& database, const QString& workstation) {
     database.runBlock([&] {
         const ResultSet existing = database.execute(QStringLiteral("select count(*) from zolta_fis.empresa"));
         if (existing.rows.at(0).at(0).asInteger() > 0)
-            throw DatabaseError(QStringLiteral("O banco já contém uma planta; a demonstração só é carregada num banco vazio"));
+            throw DatabaseError(QStringLiteral(
+                "O banco já contém uma planta; a demonstração só é carregada num banco vazio"));
         database.executeScript(resourceText(QStringLiteral(":/schema/demo.sql")),
                                {{QStringLiteral("estacao"), Value(workstation.trimmed().toUpper())}});
     });
 }
 
-QString defaultWorkstationName() { return QHostInfo::localHostName().left(15).toUpper(); }
+QString defaultWorkstationName() {
+    return QHostInfo::localHostName().left(15).toUpper();
+}
 
 } // namespace db

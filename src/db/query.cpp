@@ -87,7 +87,9 @@ TQuery::TQuery(TDatabase* database, const QString& sql) : m_database(database) {
         setSql(sql);
 }
 
-void TQuery::setSql(const QString& text) { setSqlLines(text.split(QLatin1Char('\n'))); }
+void TQuery::setSql(const QString& text) {
+    setSqlLines(text.split(QLatin1Char('\n')));
+}
 
 void TQuery::setSqlLines(const QStringList& lines) {
     close();
@@ -285,9 +287,15 @@ const Column& TField::column() const {
     return columns[m_column];
 }
 
-const QString& TField::fieldName() const { return column().name; }
-FieldKind TField::kind() const { return column().kind; }
-const Value& TField::value() const { return m_query->currentValue(m_column); }
+const QString& TField::fieldName() const {
+    return column().name;
+}
+FieldKind TField::kind() const {
+    return column().kind;
+}
+const Value& TField::value() const {
+    return m_query->currentValue(m_column);
+}
 
 std::unique_ptr<TQuery> TQuery::copyWithoutValues() const {
     auto copy = std::make_unique<TQuery>(m_database);

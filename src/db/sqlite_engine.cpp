@@ -28,7 +28,8 @@ Value fromSqlite(sqlite3_value* value) {
         return Value(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_value_text(value)),
                                        sqlite3_value_bytes(value)));
     case SQLITE_BLOB:
-        return Value(QByteArray(static_cast<const char*>(sqlite3_value_blob(value)), sqlite3_value_bytes(value)));
+        return Value(
+            QByteArray(static_cast<const char*>(sqlite3_value_blob(value)), sqlite3_value_bytes(value)));
     default:
         return Value();
     }
@@ -74,7 +75,8 @@ int bindValue(sqlite3_stmt* statement, int index, const Value& value) {
         return sqlite3_bind_text(statement, index, utf8.constData(), utf8.size(), SQLITE_TRANSIENT);
     }
     case ValueKind::Blob:
-        return sqlite3_bind_blob(statement, index, value.blob().constData(), value.blob().size(), SQLITE_TRANSIENT);
+        return sqlite3_bind_blob(statement, index, value.blob().constData(), value.blob().size(),
+                                 SQLITE_TRANSIENT);
     }
     return SQLITE_MISUSE;
 }
@@ -175,13 +177,16 @@ void registerBuiltins(sqlite3* handle, SqliteConnectionState* state) {
     using Args = const std::vector<Value>&;
     auto at = [](Args a, size_t i) { return i < a.size() ? a[i] : Value(); };
     registerSqliteFunction(handle, "ora_nvl", 2, true, [](Args a) { return oracle::nvl(a[0], a[1]); });
-    registerSqliteFunction(handle, "ora_nvl2", 3, true, [](Args a) { return oracle::nvl2(a[0], a[1], a[2]); });
+    registerSqliteFunction(handle, "ora_nvl2", 3, true,
+                           [](Args a) { return oracle::nvl2(a[0], a[1], a[2]); });
     registerSqliteFunction(handle, "ora_decode", -1, true, [](Args a) { return oracle::decode(a); });
     registerSqliteFunction(handle, "ora_greatest", -1, true, [](Args a) { return oracle::greatest(a); });
     registerSqliteFunction(handle, "ora_least", -1, true, [](Args a) { return oracle::least(a); });
     for (int n : {1, 2}) {
-        registerSqliteFunction(handle, "ora_trunc", n, true, [at](Args a) { return oracle::trunc(a[0], at(a, 1)); });
-        registerSqliteFunction(handle, "ora_round", n, true, [at](Args a) { return oracle::round(a[0], at(a, 1)); });
+        registerSqliteFunction(handle, "ora_trunc", n, true,
+                               [at](Args a) { return oracle::trunc(a[0], at(a, 1)); });
+        registerSqliteFunction(handle, "ora_round", n, true,
+                               [at](Args a) { return oracle::round(a[0], at(a, 1)); });
     }
     for (int n : {1, 2, 3}) {
         registerSqliteFunction(handle, "ora_to_char", n, true, [state, at](Args a) {
@@ -192,10 +197,13 @@ void registerBuiltins(sqlite3* handle, SqliteConnectionState* state) {
         });
     }
     for (int n : {1, 2})
-        registerSqliteFunction(handle, "ora_to_date", n, true, [at](Args a) { return oracle::toDate(a[0], at(a, 1)); });
+        registerSqliteFunction(handle, "ora_to_date", n, true,
+                               [at](Args a) { return oracle::toDate(a[0], at(a, 1)); });
     for (int n : {2, 3}) {
-        registerSqliteFunction(handle, "ora_rpad", n, true, [at](Args a) { return oracle::rpad(a[0], a[1], at(a, 2)); });
-        registerSqliteFunction(handle, "ora_lpad", n, true, [at](Args a) { return oracle::lpad(a[0], a[1], at(a, 2)); });
+        registerSqliteFunction(handle, "ora_rpad", n, true,
+                               [at](Args a) { return oracle::rpad(a[0], a[1], at(a, 2)); });
+        registerSqliteFunction(handle, "ora_lpad", n, true,
+                               [at](Args a) { return oracle::lpad(a[0], a[1], at(a, 2)); });
         registerSqliteFunction(handle, "ora_substr", n, true,
                                [at](Args a) { return oracle::substr(a[0], a[1], at(a, 2)); });
     }
@@ -204,8 +212,10 @@ void registerBuiltins(sqlite3* handle, SqliteConnectionState* state) {
                                [at](Args a) { return oracle::instr(a[0], a[1], at(a, 2), at(a, 3)); });
     registerSqliteFunction(handle, "ora_trim", 1, true, [](Args a) { return oracle::trim(a[0]); });
     for (int n : {1, 2}) {
-        registerSqliteFunction(handle, "ora_ltrim", n, true, [at](Args a) { return oracle::ltrim(a[0], at(a, 1)); });
-        registerSqliteFunction(handle, "ora_rtrim", n, true, [at](Args a) { return oracle::rtrim(a[0], at(a, 1)); });
+        registerSqliteFunction(handle, "ora_ltrim", n, true,
+                               [at](Args a) { return oracle::ltrim(a[0], at(a, 1)); });
+        registerSqliteFunction(handle, "ora_rtrim", n, true,
+                               [at](Args a) { return oracle::rtrim(a[0], at(a, 1)); });
     }
     registerSqliteFunction(handle, "ora_upper", 1, true, [](Args a) { return oracle::upper(a[0]); });
     registerSqliteFunction(handle, "ora_lower", 1, true, [](Args a) { return oracle::lower(a[0]); });
@@ -234,8 +244,9 @@ void registerSqliteFunction(sqlite3* handle, const char* name, int argumentCount
                             SqlFunction function) {
     auto* holder = new FunctionHolder{std::move(function)};
     const int flags = SQLITE_UTF8 | (deterministic ? SQLITE_DETERMINISTIC : 0);
-    const int rc = sqlite3_create_function_v2(handle, name, argumentCount, flags, holder, callFunction, nullptr,
-                                              nullptr, [](void* p) { delete static_cast<FunctionHolder*>(p); });
+    const int rc =
+        sqlite3_create_function_v2(handle, name, argumentCount, flags, holder, callFunction, nullptr, nullptr,
+                                   [](void* p) { delete static_cast<FunctionHolder*>(p); });
     if (rc != SQLITE_OK)
         throw DatabaseError(QString::fromUtf8(sqlite3_errmsg(handle)));
 }
@@ -292,9 +303,10 @@ SqliteConnectionState* sqliteConnectionState(sqlite3* handle) {
     auto* anchor = new StateAnchor{handle, state};
     // The anchor function is never called for a result; it exists so that SQLite frees the state
     // when the connection closes.
-    if (sqlite3_create_function_v2(handle, "db_connection_state", 0, SQLITE_UTF8, anchor,
-                                   [](sqlite3_context* c, int, sqlite3_value**) { sqlite3_result_null(c); },
-                                   nullptr, nullptr, destroyAnchor) != SQLITE_OK) {
+    if (sqlite3_create_function_v2(
+            handle, "db_connection_state", 0, SQLITE_UTF8, anchor,
+            [](sqlite3_context* c, int, sqlite3_value**) { sqlite3_result_null(c); }, nullptr, nullptr,
+            destroyAnchor) != SQLITE_OK) {
         const QString message = QString::fromUtf8(sqlite3_errmsg(handle));
         delete state;
         delete anchor;
@@ -323,12 +335,15 @@ std::int64_t drawSequence(sqlite3* handle, SqliteConnectionState* state, const Q
 
 sqlite3* SqliteEngine::openFile(const QString& path, OpenMode mode) {
     sqlite3* handle = nullptr;
-    const int flags = (mode == OpenMode::ReadOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE) |
-                      SQLITE_OPEN_FULLMUTEX;
+    const int flags =
+        (mode == OpenMode::ReadOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE) |
+        SQLITE_OPEN_FULLMUTEX;
     if (sqlite3_open_v2(path.toUtf8().constData(), &handle, flags, nullptr) != SQLITE_OK) {
-        const QString message = handle ? QString::fromUtf8(sqlite3_errmsg(handle)) : QStringLiteral("sem memória");
+        const QString message =
+            handle ? QString::fromUtf8(sqlite3_errmsg(handle)) : QStringLiteral("sem memória");
         sqlite3_close(handle);
-        throw DatabaseError(QStringLiteral("Não foi possível abrir o banco de dados %1: %2").arg(path, message));
+        throw DatabaseError(
+            QStringLiteral("Não foi possível abrir o banco de dados %1: %2").arg(path, message));
     }
     return handle;
 }
@@ -348,9 +363,10 @@ void SqliteEngine::configure(sqlite3* handle) {
     const bool durable = mode == QLatin1String("truncate") || mode == QLatin1String("delete") ||
                          mode == QLatin1String("persist") || (inMemory && mode == QLatin1String("memory"));
     if (!durable || sqliteScalar(handle, "PRAGMA synchronous").asInteger() < 2)
-        throw DatabaseError(QStringLiteral("O banco de dados não aceitou o modo de gravação segura (diário '%1'); "
-                                           "feche os outros programas que o usam e tente novamente")
-                                .arg(mode));
+        throw DatabaseError(
+            QStringLiteral("O banco de dados não aceitou o modo de gravação segura (diário '%1'); "
+                           "feche os outros programas que o usam e tente novamente")
+                .arg(mode));
 }
 
 SqliteEngine::SqliteEngine(sqlite3* handle, bool owned) : m_handle(handle), m_owned(owned) {
@@ -365,7 +381,8 @@ SqliteEngine::SqliteEngine(sqlite3* handle, bool owned) : m_handle(handle), m_ow
     // The IN-clause list holds the rows of one session: on the server they are private to it.
     // Several stations may share one database file, so each connection gets a private table of the
     // list's definition, which SQLite finds before the shared one (kept for tools).
-    run("CREATE TEMP TABLE IF NOT EXISTS zolta__clausula_in (chave INTEGER NOT NULL, numero NUMERIC, data DATE, "
+    run("CREATE TEMP TABLE IF NOT EXISTS zolta__clausula_in (chave INTEGER NOT NULL, numero NUMERIC, data "
+        "DATE, "
         "caracter VARCHAR(4000))");
     run("CREATE INDEX IF NOT EXISTS temp.ix_sessao_clausula_in ON zolta__clausula_in (chave, numero)");
 }
@@ -411,28 +428,31 @@ SqliteEngine::Prepared* SqliteEngine::prepare(const QString& statement) {
     prepared->rewritten = dialect::rewriteForSqlite(statement);
     QString text = dialect::addColumnKindChecks(prepared->rewritten.text);
     const QString keyword = text.trimmed().section(QLatin1Char(' '), 0, 0).toUpper();
-    const bool isDefinition =
-        keyword == QLatin1String("CREATE") || keyword == QLatin1String("DROP") || keyword == QLatin1String("ALTER");
+    const bool isDefinition = keyword == QLatin1String("CREATE") || keyword == QLatin1String("DROP") ||
+                              keyword == QLatin1String("ALTER");
     prepared->changesRows = keyword == QLatin1String("INSERT") || keyword == QLatin1String("UPDATE") ||
                             keyword == QLatin1String("DELETE") || keyword == QLatin1String("REPLACE") ||
                             keyword == QLatin1String("WITH");
     prepared->callsWritingRoutine = callsWritingHostRoutine(text);
     const QByteArray utf8 = text.toUtf8();
     const char* tail = nullptr;
-    if (sqlite3_prepare_v3(m_handle, utf8.constData(), utf8.size(), isDefinition ? 0 : SQLITE_PREPARE_PERSISTENT,
-                           &prepared->statement, &tail) != SQLITE_OK)
+    if (sqlite3_prepare_v3(m_handle, utf8.constData(), utf8.size(),
+                           isDefinition ? 0 : SQLITE_PREPARE_PERSISTENT, &prepared->statement,
+                           &tail) != SQLITE_OK)
         fail(statement.simplified().left(200));
     if (!prepared->statement)
         throw DatabaseError(QStringLiteral("Comando SQL vazio"));
     if (tail && QString::fromUtf8(tail).trimmed().remove(QLatin1Char(';')).trimmed().size() > 0) {
         sqlite3_finalize(prepared->statement);
-        throw DatabaseError(QStringLiteral("Apenas um comando por vez: %1").arg(statement.simplified().left(200)));
+        throw DatabaseError(
+            QStringLiteral("Apenas um comando por vez: %1").arg(statement.simplified().left(200)));
     }
     // Names and declared kinds of the result columns are known once the statement is prepared.
     const int columnCount = sqlite3_column_count(prepared->statement);
     for (int c = 0; c < columnCount; ++c) {
         prepared->columnNames.push_back(QString::fromUtf8(sqlite3_column_name(prepared->statement, c)));
-        prepared->declaredKinds.push_back(kindFromDeclaredType(sqlite3_column_decltype(prepared->statement, c)));
+        prepared->declaredKinds.push_back(
+            kindFromDeclaredType(sqlite3_column_decltype(prepared->statement, c)));
     }
     if (isDefinition) // not worth keeping: definitions run once
         return prepared.release();
@@ -504,7 +524,8 @@ ResultSet SqliteEngine::run(Prepared& prepared, const std::vector<BoundParameter
             std::lock_guard lock(m_state->mutex);
             if (!m_state->currentValues.contains(use.sequence))
                 throw DatabaseError(
-                    QStringLiteral("ORA-08002: sequence %1.CURRVAL is not yet defined in this session").arg(use.sequence));
+                    QStringLiteral("ORA-08002: sequence %1.CURRVAL is not yet defined in this session")
+                        .arg(use.sequence));
             value = m_state->currentValues.value(use.sequence);
         }
         bindValue(stmt, use.parameterIndex, Value(value));
@@ -565,8 +586,12 @@ QString SqliteEngine::statement(const Prepared& prepared) {
     return prepared.rewritten.text.simplified().left(200);
 }
 
-void SqliteEngine::begin() { run("BEGIN IMMEDIATE"); }
-void SqliteEngine::commit() { run("COMMIT"); }
+void SqliteEngine::begin() {
+    run("BEGIN IMMEDIATE");
+}
+void SqliteEngine::commit() {
+    run("COMMIT");
+}
 void SqliteEngine::rollback() {
     if (!sqlite3_get_autocommit(m_handle))
         run("ROLLBACK");

@@ -64,7 +64,8 @@ std::int64_t Value::asInteger() const {
     }
     const double number = asFloat();
     if (!std::isfinite(number) || std::fabs(number) > 9.2e18)
-        throw common::ConversionError(QStringLiteral("'%1' não é um valor inteiro válido").arg(asString()).toStdString());
+        throw common::ConversionError(
+            QStringLiteral("'%1' não é um valor inteiro válido").arg(asString()).toStdString());
     return static_cast<std::int64_t>(std::llround(number));
 }
 

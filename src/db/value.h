@@ -27,8 +27,8 @@ public:
     Value(std::int64_t v) : m_data(v) {}
     // qint64 is long long, a different type from std::int64_t on this platform.
     template <typename T>
-        requires(std::is_same_v<T, long long> && !std::is_same_v<long long, std::int64_t>)
-    Value(T v) : m_data(static_cast<std::int64_t>(v)) {}
+    requires(std::is_same_v<T, long long> && !std::is_same_v<long long, std::int64_t>) Value(T v)
+        : m_data(static_cast<std::int64_t>(v)) {}
     Value(double v) : m_data(v) {}
     Value(DateTime v) : m_data(v) {}
     Value(const QString& v) : m_data(v) {}

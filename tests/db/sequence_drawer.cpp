@@ -14,10 +14,12 @@ int main(int argc, char** argv) {
     try {
         db::TDatabase database;
         database.openSqliteFile(QString::fromLocal8Bit(argv[1]));
-        const QString statement = QStringLiteral("select %1.nextval id from dual").arg(QString::fromLatin1(argv[2]));
+        const QString statement =
+            QStringLiteral("select %1.nextval id from dual").arg(QString::fromLatin1(argv[2]));
         const int count = QByteArray(argv[3]).toInt();
         for (int i = 0; i < count; ++i)
-            std::printf("%lld\n", static_cast<long long>(database.execute(statement).rows.at(0).at(0).asInteger()));
+            std::printf("%lld\n",
+                        static_cast<long long>(database.execute(statement).rows.at(0).at(0).asInteger()));
     } catch (const std::exception& error) {
         std::fprintf(stderr, "%s\n", error.what());
         return 1;

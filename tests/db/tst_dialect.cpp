@@ -14,54 +14,61 @@ private slots:
         QTest::addColumn<QString>("expected");
         QTest::addColumn<QStringList>("parameters");
 
-        QTest::newRow("schema-qualified table") << "select * from ZOLTA_PCP.Lote_Entrada le where le.id = :ID"
-                                                << "select * from zolta_pcp__lote_entrada le where le.id = ?1"
-                                                << QStringList{"ID"};
-        QTest::newRow("alias dot column untouched") << "select pa.data_criacao from zolta_pcp.producao_automatica pa"
-                                                    << "select pa.data_criacao from zolta_pcp__producao_automatica pa"
-                                                    << QStringList{};
-        QTest::newRow("table.column three parts") << "select zolta_pcp.lote_entrada.peso from zolta_pcp.lote_entrada"
-                                                  << "select zolta_pcp__lote_entrada.peso from zolta_pcp__lote_entrada"
-                                                  << QStringList{};
-        QTest::newRow("package routine") << "select zolta.pkg_erro.mensagem_erro(:texto) from dual"
-                                         << "select zolta__pkg_erro__mensagem_erro(?1) from dual" << QStringList{"texto"};
-        QTest::newRow("repeated parameter, any case") << "where a = :Cod or b = :COD or c = :x"
-                                                      << "where a = ?1 or b = ?1 or c = ?2" << QStringList{"Cod", "x"};
+        QTest::newRow("schema-qualified table")
+            << "select * from ZOLTA_PCP.Lote_Entrada le where le.id = :ID"
+            << "select * from zolta_pcp__lote_entrada le where le.id = ?1" << QStringList{"ID"};
+        QTest::newRow("alias dot column untouched")
+            << "select pa.data_criacao from zolta_pcp.producao_automatica pa"
+            << "select pa.data_criacao from zolta_pcp__producao_automatica pa" << QStringList{};
+        QTest::newRow("table.column three parts")
+            << "select zolta_pcp.lote_entrada.peso from zolta_pcp.lote_entrada"
+            << "select zolta_pcp__lote_entrada.peso from zolta_pcp__lote_entrada" << QStringList{};
+        QTest::newRow("package routine")
+            << "select zolta.pkg_erro.mensagem_erro(:texto) from dual"
+            << "select zolta__pkg_erro__mensagem_erro(?1) from dual" << QStringList{"texto"};
+        QTest::newRow("repeated parameter, any case")
+            << "where a = :Cod or b = :COD or c = :x"
+            << "where a = ?1 or b = ?1 or c = ?2" << QStringList{"Cod", "x"};
         QTest::newRow("literal, comment and quoted identifier untouched")
             << "select ':nao', \"zolta.x\" /* :nem zolta_pcp.y */ from t -- :tampouco\n where a=:sim"
             << "select ':nao', \"zolta.x\" /* :nem zolta_pcp.y */ from t -- :tampouco\n where a=?1"
             << QStringList{"sim"};
-        QTest::newRow("literal with doubled quote") << "select 'it''s :x' from dual where y = :y"
-                                                    << "select 'it''s :x' from dual where y = ?1" << QStringList{"y"};
-        QTest::newRow("double colon is no parameter") << "select a::integer from t" << "select a::integer from t"
-                                                      << QStringList{};
-        QTest::newRow("sysdate and user") << "select trunc(sysdate)+0.99999, user, SYSDATE from dual"
-                                          << "select ora_trunc(ora_sysdate())+0.99999, ora_user(), ora_sysdate() from dual"
-                                          << QStringList{};
-        QTest::newRow("column named like a pseudo-column after a dot") << "select u.user from t u"
-                                                                       << "select u.user from t u" << QStringList{};
-        QTest::newRow("delete without from") << "DELETE zolta.clausula_in WHERE chave = :k"
-                                             << "DELETE FROM zolta__clausula_in WHERE chave = ?1" << QStringList{"k"};
-        QTest::newRow("delete with from") << "delete from zolta.clausula_in" << "delete from zolta__clausula_in"
-                                          << QStringList{};
-        QTest::newRow("minus") << "select a from x minus select a from y" << "select a from x EXCEPT select a from y"
-                               << QStringList{};
+        QTest::newRow("literal with doubled quote")
+            << "select 'it''s :x' from dual where y = :y"
+            << "select 'it''s :x' from dual where y = ?1" << QStringList{"y"};
+        QTest::newRow("double colon is no parameter") << "select a::integer from t"
+                                                      << "select a::integer from t" << QStringList{};
+        QTest::newRow("sysdate and user")
+            << "select trunc(sysdate)+0.99999, user, SYSDATE from dual"
+            << "select ora_trunc(ora_sysdate())+0.99999, ora_user(), ora_sysdate() from dual"
+            << QStringList{};
+        QTest::newRow("column named like a pseudo-column after a dot")
+            << "select u.user from t u"
+            << "select u.user from t u" << QStringList{};
+        QTest::newRow("delete without from")
+            << "DELETE zolta.clausula_in WHERE chave = :k"
+            << "DELETE FROM zolta__clausula_in WHERE chave = ?1" << QStringList{"k"};
+        QTest::newRow("delete with from") << "delete from zolta.clausula_in"
+                                          << "delete from zolta__clausula_in" << QStringList{};
+        QTest::newRow("minus") << "select a from x minus select a from y"
+                               << "select a from x EXCEPT select a from y" << QStringList{};
         QTest::newRow("package routine without parentheses")
-            << "select ZOLTA.PKG_ZOLTA.GET_EMPRESA from dual" << "select zolta__pkg_zolta__get_empresa() from dual"
-            << QStringList{};
+            << "select ZOLTA.PKG_ZOLTA.GET_EMPRESA from dual"
+            << "select zolta__pkg_zolta__get_empresa() from dual" << QStringList{};
         QTest::newRow("built-ins are the layer's, other functions stay")
-            << "select nvl(a, 0), Upper(b), count(*), max(c) from t" << "select ora_nvl(a, 0), ora_upper(b), count(*), max(c) from t"
-            << QStringList{};
-        QTest::newRow("exact division") << "select a / 2, 60/7 from t" << "select a * 1.0 / 2, 60* 1.0 /7 from t"
-                                        << QStringList{};
+            << "select nvl(a, 0), Upper(b), count(*), max(c) from t"
+            << "select ora_nvl(a, 0), ora_upper(b), count(*), max(c) from t" << QStringList{};
+        QTest::newRow("exact division") << "select a / 2, 60/7 from t"
+                                        << "select a * 1.0 / 2, 60* 1.0 /7 from t" << QStringList{};
         QTest::newRow("block calling a package routine without arguments")
             << "BEGIN zolta_fis.pkg_inconsistencia_contabil.zera_inconsistencia; END;"
             << "SELECT zolta_fis__pkg_inconsistencia_contabil__zera_inconsistencia()" << QStringList{};
-        QTest::newRow("anonymous block with arguments") << "BEGIN zolta.pkg_zolta.set_empresa(:e); END;"
-                                                        << "SELECT zolta__pkg_zolta__set_empresa(?1)"
-                                                        << QStringList{"e"};
-        QTest::newRow("anonymous block without arguments") << "begin ZOLTA.SET_NLS_PARAMETERS; end;"
-                                                           << "SELECT zolta__set_nls_parameters()" << QStringList{};
+        QTest::newRow("anonymous block with arguments")
+            << "BEGIN zolta.pkg_zolta.set_empresa(:e); END;"
+            << "SELECT zolta__pkg_zolta__set_empresa(?1)" << QStringList{"e"};
+        QTest::newRow("anonymous block without arguments")
+            << "begin ZOLTA.SET_NLS_PARAMETERS; end;"
+            << "SELECT zolta__set_nls_parameters()" << QStringList{};
     }
     void rewrite() {
         QFETCH(QString, sql);
@@ -88,8 +95,10 @@ private slots:
     }
 
     void sequenceItemIsNamedAfterThePseudoColumn() {
-        QCOMPARE(rewriteForSqlite("select zolta_pcp.sq_x.nextval from dual").text, QString("select ?1 AS NEXTVAL from dual"));
-        QCOMPARE(rewriteForSqlite("select zolta_pcp.sq_x.nextval id from dual").text, QString("select ?1 id from dual"));
+        QCOMPARE(rewriteForSqlite("select zolta_pcp.sq_x.nextval from dual").text,
+                 QString("select ?1 AS NEXTVAL from dual"));
+        QCOMPARE(rewriteForSqlite("select zolta_pcp.sq_x.nextval id from dual").text,
+                 QString("select ?1 id from dual"));
     }
 
     void refused_data() {
@@ -124,12 +133,13 @@ private slots:
     }
 
     void split() {
-        const QString script = "create table a (x integer); -- a; comment\n"
-                               "insert into a values (';', :estacao);\n"
-                               "CREATE TRIGGER t AFTER DELETE ON a BEGIN insert into b values (CASE WHEN 1 THEN 2 END); "
-                               "delete from c; END;\n"
-                               "begin zolta.pkg_zolta.set_empresa(1); end;\n"
-                               ";\n";
+        const QString script =
+            "create table a (x integer); -- a; comment\n"
+            "insert into a values (';', :estacao);\n"
+            "CREATE TRIGGER t AFTER DELETE ON a BEGIN insert into b values (CASE WHEN 1 THEN 2 END); "
+            "delete from c; END;\n"
+            "begin zolta.pkg_zolta.set_empresa(1); end;\n"
+            ";\n";
         const QStringList statements = splitStatements(script);
         QCOMPARE(statements.size(), 4);
         QCOMPARE(statements[0], QString("create table a (x integer)"));
@@ -138,9 +148,9 @@ private slots:
         QVERIFY(statements[2].endsWith("END;"));
         QCOMPARE(statements[3], QString("begin zolta.pkg_zolta.set_empresa(1); end;"));
 
-        const QStringList more = splitStatements(
-            "CREATE TRIGGER u AFTER DELETE ON a BEGIN UPDATE b SET x = CASE WHEN 1 THEN 2 END; DELETE FROM c; END;\n"
-            "BEGIN; insert into a values (1); COMMIT;");
+        const QStringList more = splitStatements("CREATE TRIGGER u AFTER DELETE ON a BEGIN UPDATE b SET x = "
+                                                 "CASE WHEN 1 THEN 2 END; DELETE FROM c; END;\n"
+                                                 "BEGIN; insert into a values (1); COMMIT;");
         QCOMPARE(more.size(), 4);
         QVERIFY(more[0].endsWith("DELETE FROM c; END;"));
         QCOMPARE(more[1], QString("BEGIN"));
@@ -149,7 +159,8 @@ private slots:
 
     void createSequence() {
         SequenceDefinition d;
-        QVERIFY(parseCreateSequence("CREATE SEQUENCE ZOLTA_PCP.SQ_NUMERO_CAIXA START WITH 100 INCREMENT BY 2 NOCACHE;", &d));
+        QVERIFY(parseCreateSequence(
+            "CREATE SEQUENCE ZOLTA_PCP.SQ_NUMERO_CAIXA START WITH 100 INCREMENT BY 2 NOCACHE;", &d));
         QCOMPARE(d.name, QString("zolta_pcp.sq_numero_caixa"));
         QCOMPARE(d.start, 100LL);
         QCOMPARE(d.increment, 2LL);
@@ -157,11 +168,13 @@ private slots:
     }
 
     void columnKindChecks() {
-        const QString out = addColumnKindChecks(
-            "CREATE TABLE IF NOT EXISTS t (id INTEGER PRIMARY KEY, peso NUMERIC(12,3) DEFAULT 0, nome VARCHAR(40), "
-            "data DATE, PRIMARY KEY (id))");
-        QVERIFY(out.contains("id INTEGER PRIMARY KEY CONSTRAINT \"id_kind\" CHECK (typeof(\"id\") IN ('integer','null'))"));
-        QVERIFY(out.contains("CONSTRAINT \"peso_kind\" CHECK (typeof(\"peso\") IN ('integer','real','null'))"));
+        const QString out = addColumnKindChecks("CREATE TABLE IF NOT EXISTS t (id INTEGER PRIMARY KEY, peso "
+                                                "NUMERIC(12,3) DEFAULT 0, nome VARCHAR(40), "
+                                                "data DATE, PRIMARY KEY (id))");
+        QVERIFY(out.contains(
+            "id INTEGER PRIMARY KEY CONSTRAINT \"id_kind\" CHECK (typeof(\"id\") IN ('integer','null'))"));
+        QVERIFY(
+            out.contains("CONSTRAINT \"peso_kind\" CHECK (typeof(\"peso\") IN ('integer','real','null'))"));
         QVERIFY(out.contains("CONSTRAINT \"data_kind\""));
         QVERIFY(!out.contains("nome_kind"));
         QVERIFY(out.endsWith("PRIMARY KEY (id))"));

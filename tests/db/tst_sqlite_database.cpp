@@ -5,10 +5,10 @@
 #include "db/query.h"
 
 #include <QProcess>
-#include <sqlite3.h>
 #include <QSet>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <sqlite3.h>
 #include <thread>
 
 using namespace db;
@@ -66,7 +66,8 @@ private slots:
             insert.paramByName(name).setValue(Value());
         insert.execSql();
 
-        TQuery select(m_db.get(), "select id, peso, nome, data, foto, peso * 2 dobro from zolta_pcp.caixa order by id");
+        TQuery select(m_db.get(),
+                      "select id, peso, nome, data, foto, peso * 2 dobro from zolta_pcp.caixa order by id");
         select.open();
         QCOMPARE(select.recordCount(), 2);
         QCOMPARE(select.fieldByName("ID").kind(), FieldKind::Integer);
@@ -97,8 +98,9 @@ private slots:
         }
         m_db->execute("insert into zolta_pcp.caixa (id) values (1)");
         // The second row breaks the key: the statement leaves nothing of itself behind.
-        QVERIFY_THROWS_EXCEPTION(DatabaseError, m_db->execute("insert into zolta_pcp.caixa (id) select 2 from dual "
-                                                              "union all select 1 from dual"));
+        QVERIFY_THROWS_EXCEPTION(DatabaseError,
+                                 m_db->execute("insert into zolta_pcp.caixa (id) select 2 from dual "
+                                               "union all select 1 from dual"));
         QCOMPARE(scalarText("select count(*) from zolta_pcp.caixa"), QString("1"));
     }
 
@@ -124,21 +126,32 @@ private slots:
     void builtins_data() {
         QTest::addColumn<QString>("expression");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("to_char NLS comma") << "TRIM(TO_CHAR(1.5, '00.00', 'NLS_NUMERIC_CHARACTERS='',.'''))" << "01,50";
-        QTest::newRow("to_char NLS groups") << "TO_CHAR(1234.5, 'FM9G990D00', 'NLS_NUMERIC_CHARACTERS='',.''')"
-                                            << "1.234,50";
-        QTest::newRow("to_char date") << "to_char(to_date('15/12/2026 13:45', 'DD/MM/YYYY HH24:MI'), 'DD/MM/YYYY HH24:MI:SS')"
-                                      << "15/12/2026 13:45:00";
-        QTest::newRow("end of day") << "to_char(trunc(to_date('15/12/2026 13:45', 'DD/MM/YYYY HH24:MI')) + 0.99999, "
-                                       "'DD/MM/YYYY HH24:MI:SS')"
-                                    << "15/12/2026 23:59:59";
-        QTest::newRow("nvl") << "nvl(null, 'x')" << "x";
-        QTest::newRow("decode null") << "decode(null, null, 'nulo', 'outro')" << "nulo";
-        QTest::newRow("decode default") << "decode(3, 1, 'um', 2, 'dois', 'outro')" << "outro";
-        QTest::newRow("rpad") << "rpad('ab', 4) || '|'" << "ab  |";
-        QTest::newRow("upper accented") << "upper('ímpar')" << "ÍMPAR";
-        QTest::newRow("round half away") << "to_char(round(2.675, 2))" << "2.68";
-        QTest::newRow("greatest") << "greatest(1, 5, 3)" << "5";
+        QTest::newRow("to_char NLS comma") << "TRIM(TO_CHAR(1.5, '00.00', 'NLS_NUMERIC_CHARACTERS='',.'''))"
+                                           << "01,50";
+        QTest::newRow("to_char NLS groups")
+            << "TO_CHAR(1234.5, 'FM9G990D00', 'NLS_NUMERIC_CHARACTERS='',.''')"
+            << "1.234,50";
+        QTest::newRow("to_char date")
+            << "to_char(to_date('15/12/2026 13:45', 'DD/MM/YYYY HH24:MI'), 'DD/MM/YYYY HH24:MI:SS')"
+            << "15/12/2026 13:45:00";
+        QTest::newRow("end of day")
+            << "to_char(trunc(to_date('15/12/2026 13:45', 'DD/MM/YYYY HH24:MI')) + 0.99999, "
+               "'DD/MM/YYYY HH24:MI:SS')"
+            << "15/12/2026 23:59:59";
+        QTest::newRow("nvl") << "nvl(null, 'x')"
+                             << "x";
+        QTest::newRow("decode null") << "decode(null, null, 'nulo', 'outro')"
+                                     << "nulo";
+        QTest::newRow("decode default") << "decode(3, 1, 'um', 2, 'dois', 'outro')"
+                                        << "outro";
+        QTest::newRow("rpad") << "rpad('ab', 4) || '|'"
+                              << "ab  |";
+        QTest::newRow("upper accented") << "upper('ímpar')"
+                                        << "ÍMPAR";
+        QTest::newRow("round half away") << "to_char(round(2.675, 2))"
+                                         << "2.68";
+        QTest::newRow("greatest") << "greatest(1, 5, 3)"
+                                  << "5";
     }
     void builtins() {
         QFETCH(QString, expression);
@@ -149,13 +162,15 @@ private slots:
     void serverClock() {
         // sysdate is the local clock; trunc(sysdate) + 0.99999 is the last second of the same day.
         const double now = common::nowDayCount();
-        const ResultSet r = m_db->execute("select sysdate agora, to_char(trunc(sysdate) + 0.99999, 'DD/MM/YYYY HH24:MI:SS') fim "
-                                          "from dual");
+        const ResultSet r = m_db->execute(
+            "select sysdate agora, to_char(trunc(sysdate) + 0.99999, 'DD/MM/YYYY HH24:MI:SS') fim "
+            "from dual");
         QVERIFY(std::fabs(r.rows[0][0].asFloat() - now) < 1.0 / 24 / 60);
         QCOMPARE(r.rows[0][1].asString(), common::shortDateText(r.rows[0][0].asFloat()) + " 23:59:59");
         // The clock seam moves only what the connection reports.
         m_db->execute("select db_set_clock_offset(0.125) from dual");
-        QVERIFY(std::fabs(m_db->execute("select sysdate from dual").rows[0][0].asFloat() - (now + 0.125)) < 1.0 / 24 / 60);
+        QVERIFY(std::fabs(m_db->execute("select sysdate from dual").rows[0][0].asFloat() - (now + 0.125)) <
+                1.0 / 24 / 60);
     }
 
     void durableSettings() {
@@ -165,20 +180,24 @@ private slots:
     }
 
     void sequencesDrawOncePerStatement() {
-        const ResultSet r = m_db->execute("select zolta_pcp.sq_caixa.nextval a, zolta_pcp.sq_caixa.nextval b, "
-                                          "zolta_pcp.sq_caixa.currval c from dual");
+        const ResultSet r =
+            m_db->execute("select zolta_pcp.sq_caixa.nextval a, zolta_pcp.sq_caixa.nextval b, "
+                          "zolta_pcp.sq_caixa.currval c from dual");
         QCOMPARE(r.rows[0][0].asInteger(), std::int64_t(1));
         QCOMPARE(r.rows[0][1].asInteger(), std::int64_t(1));
         QCOMPARE(r.rows[0][2].asInteger(), std::int64_t(1));
-        QCOMPARE(m_db->execute("select zolta_pcp.sq_caixa.nextval from dual").rows[0][0].asInteger(), std::int64_t(2));
+        QCOMPARE(m_db->execute("select zolta_pcp.sq_caixa.nextval from dual").rows[0][0].asInteger(),
+                 std::int64_t(2));
         m_db->execute("CREATE SEQUENCE zolta_pcp.sq_caixa START WITH 500"); // already there: kept as is
-        QCOMPARE(m_db->execute("select zolta_pcp.sq_caixa.nextval from dual").rows[0][0].asInteger(), std::int64_t(3));
+        QCOMPARE(m_db->execute("select zolta_pcp.sq_caixa.nextval from dual").rows[0][0].asInteger(),
+                 std::int64_t(3));
     }
 
     void twoThreadsShareOneConnection() {
         constexpr int perThread = 300;
         auto work = [this] {
-            TQuery insert(m_db.get(), "insert into zolta_pcp.caixa (id, nome) values (zolta_pcp.sq_caixa.nextval, :n)");
+            TQuery insert(m_db.get(),
+                          "insert into zolta_pcp.caixa (id, nome) values (zolta_pcp.sq_caixa.nextval, :n)");
             for (int i = 0; i < perThread; ++i) {
                 insert.paramByName("n").setAsString(QString::number(i));
                 insert.execSql();
@@ -187,7 +206,8 @@ private slots:
         std::thread a(work), b(work);
         a.join();
         b.join();
-        QCOMPARE(scalarText("select count(distinct id) from zolta_pcp.caixa"), QString::number(2 * perThread));
+        QCOMPARE(scalarText("select count(distinct id) from zolta_pcp.caixa"),
+                 QString::number(2 * perThread));
     }
 
     void twoProcessesDrawNoDuplicate() {
@@ -283,7 +303,8 @@ private slots:
         }
         TDatabase database(QStringLiteral("Leitura"));
         database.openSqliteFile(foreign, TDatabase::OpenMode::ReadOnly);
-        QCOMPARE(database.execute("select count(*) from sqlite_master").rows[0][0].asInteger(), std::int64_t(1));
+        QCOMPARE(database.execute("select count(*) from sqlite_master").rows[0][0].asInteger(),
+                 std::int64_t(1));
         QVERIFY_THROWS_EXCEPTION(DatabaseError, database.execute("insert into notas values (1)"));
     }
 
@@ -292,8 +313,8 @@ private slots:
         const QString wal = m_dir.filePath("wal.db");
         sqlite3* other = nullptr;
         QCOMPARE(sqlite3_open(wal.toUtf8().constData(), &other), SQLITE_OK);
-        sqlite3_exec(other, "pragma journal_mode=wal; create table x (a); begin; insert into x values (1);", nullptr,
-                     nullptr, nullptr);
+        sqlite3_exec(other, "pragma journal_mode=wal; create table x (a); begin; insert into x values (1);",
+                     nullptr, nullptr, nullptr);
         TDatabase database(QStringLiteral("Wal"));
         QVERIFY_THROWS_EXCEPTION(DatabaseError, database.openSqliteFile(wal));
         QVERIFY(!database.connected());
@@ -354,9 +375,11 @@ private slots:
             module.attachHandle(host);
             QCOMPARE(hookRuns, 2);
             QCOMPARE(module.paramValue("language"), QString("2"));
-            QCOMPARE(module.execute("select user, zolta.pkg_zolta.get_empresa() from dual").rows[0][0].asString(),
-                     QString("operador"));
-            QVERIFY_THROWS_EXCEPTION(DatabaseError, module.attachHandle({STATION_ENGINE_POSTGRESQL + 7, host.handle}));
+            QCOMPARE(
+                module.execute("select user, zolta.pkg_zolta.get_empresa() from dual").rows[0][0].asString(),
+                QString("operador"));
+            QVERIFY_THROWS_EXCEPTION(DatabaseError,
+                                     module.attachHandle({STATION_ENGINE_POSTGRESQL + 7, host.handle}));
         }
         QCOMPARE(scalarText("select zolta.pkg_zolta.get_empresa() from dual"), QString("2"));
     }
@@ -367,7 +390,8 @@ private slots:
         // Another engine adopting the same handle sees the same package state.
         TDatabase second(QStringLiteral("Outro"));
         second.attachHandle(m_db->hostConnection());
-        QCOMPARE(second.execute("select zolta.pkg_zolta.get_empresa() from dual").rows[0][0].asInteger(), std::int64_t(7));
+        QCOMPARE(second.execute("select zolta.pkg_zolta.get_empresa() from dual").rows[0][0].asInteger(),
+                 std::int64_t(7));
     }
 };
 
