@@ -39,13 +39,11 @@ void TDatabase::setAfterConnect(std::function<void(TDatabase&)> hook) {
     m_afterConnect = std::move(hook);
 }
 
-void TDatabase::attachEngine(std::unique_ptr<Engine> engine, const StationHostConnection& connection,
-                             bool owned) {
+void TDatabase::attachEngine(std::unique_ptr<Engine> engine, const StationHostConnection& connection) {
     std::lock_guard lock(m_mutex);
     close();
     m_engine = std::move(engine);
     m_connection = connection;
-    m_ownsHandle = owned;
     try {
         const QString user = paramValue(QStringLiteral("USER NAME"));
         if (!user.isEmpty())
@@ -64,7 +62,7 @@ void TDatabase::attachHandle(const StationHostConnection& connection) {
     switch (connection.engine) {
     case STATION_ENGINE_SQLITE:
         attachEngine(std::make_unique<SqliteEngine>(static_cast<sqlite3*>(connection.handle), false),
-                     connection, false);
+                     connection);
         return;
     default:
         throw DatabaseError(QStringLiteral("Banco de dados não suportado (%1)").arg(connection.engine));
@@ -82,14 +80,13 @@ void TDatabase::openSqliteFile(const QString& path, OpenMode mode) {
         sqlite3_close_v2(handle);
         throw;
     }
-    attachEngine(std::move(engine), {STATION_ENGINE_SQLITE, handle}, true);
+    attachEngine(std::move(engine), {STATION_ENGINE_SQLITE, handle});
 }
 
 void TDatabase::close() {
     std::lock_guard lock(m_mutex);
     m_engine.reset();
     m_connection = {0, nullptr};
-    m_ownsHandle = false;
     m_blockDepth = 0;
 }
 

@@ -54,7 +54,8 @@ public:
     std::recursive_mutex& mutex() { return m_mutex; }
 
 private:
-    void attachEngine(std::unique_ptr<Engine> engine, const StationHostConnection& connection, bool owned);
+    // The engine owns the handle when it opened it; an adopted handle stays the host's.
+    void attachEngine(std::unique_ptr<Engine> engine, const StationHostConnection& connection);
 
     QString m_databaseName;
     mutable std::recursive_mutex m_mutex;
@@ -62,7 +63,6 @@ private:
     std::function<void(TDatabase&)> m_afterConnect;
     std::unique_ptr<Engine> m_engine;
     StationHostConnection m_connection{0, nullptr};
-    bool m_ownsHandle = false;
     int m_blockDepth = 0;
 };
 

@@ -12,8 +12,6 @@ namespace db {
 
 enum class FieldKind { Integer, Float, DateTime, Text, Blob };
 
-QString fieldKindName(FieldKind kind);
-
 struct Column {
     QString name;
     FieldKind kind = FieldKind::Text;

@@ -44,22 +44,6 @@ bool sameValue(const Value& a, const Value& b) {
 
 } // namespace
 
-QString fieldKindName(FieldKind kind) {
-    switch (kind) {
-    case FieldKind::Integer:
-        return QStringLiteral("integer");
-    case FieldKind::Float:
-        return QStringLiteral("float");
-    case FieldKind::DateTime:
-        return QStringLiteral("datetime");
-    case FieldKind::Text:
-        return QStringLiteral("text");
-    case FieldKind::Blob:
-        return QStringLiteral("blob");
-    }
-    return QString();
-}
-
 void TParam::setDataType(ParamType type) {
     m_dataType = type;
     if (m_assigned)
