@@ -4,14 +4,67 @@
 #include "db/errors.h"
 #include "db/sqlite_engine.h"
 
+#include "db/query.h"
+
 #include <sqlite3.h>
+
+#include <algorithm>
 
 namespace db {
 
-TDatabase::TDatabase(const QString& databaseName) : m_databaseName(databaseName) {}
+namespace {
+// Every connection object alive in the process, newest last, for lookups by name.
+std::mutex g_databasesMutex;
+std::vector<TDatabase*> g_databases;
+} // namespace
+
+TDatabase::TDatabase(const QString& databaseName) : m_databaseName(databaseName) {
+    std::lock_guard lock(g_databasesMutex);
+    g_databases.push_back(this);
+}
 
 TDatabase::~TDatabase() {
+    {
+        std::lock_guard lock(g_databasesMutex);
+        std::erase(g_databases, this);
+    }
+    {
+        // Queries that outlive their database must not reach back into it.
+        std::lock_guard lock(m_datasetsMutex);
+        for (TQuery* query : m_datasets)
+            query->detachFromDatabase();
+        m_datasets.clear();
+    }
     close();
+}
+
+TDatabase& TDatabase::byName(const QString& databaseName) {
+    std::lock_guard lock(g_databasesMutex);
+    for (auto it = g_databases.rbegin(); it != g_databases.rend(); ++it)
+        if ((*it)->m_databaseName.compare(databaseName, Qt::CaseInsensitive) == 0)
+            return **it;
+    throw DatabaseError(QStringLiteral("Banco de dados %1 não encontrado").arg(databaseName));
+}
+
+void TDatabase::registerDataset(TQuery* query) {
+    std::lock_guard lock(m_datasetsMutex);
+    m_datasets.push_back(query);
+}
+
+void TDatabase::unregisterDataset(TQuery* query) {
+    std::lock_guard lock(m_datasetsMutex);
+    std::erase(m_datasets, query);
+}
+
+void TDatabase::closeDatasets() {
+    std::lock_guard lock(m_datasetsMutex);
+    for (TQuery* query : m_datasets)
+        query->close();
+}
+
+void TDatabase::enableRole(const QString& role, const QString& password) {
+    std::lock_guard lock(m_mutex);
+    engine().enableRole(role, password);
 }
 
 QStringList TDatabase::params() const {

@@ -50,6 +50,18 @@ public:
     // is atomic within the outer one. The connection stays locked for the whole block.
     void runBlock(const std::function<void()>& work);
 
+    // Enables a database role on the attached connection (the password is never logged or shown).
+    void enableRole(const QString& role, const QString& password);
+
+    // Datasets opened on this connection, so that a new handover can close them all first.
+    void registerDataset(class TQuery* query);
+    void unregisterDataset(class TQuery* query);
+    void closeDatasets();
+
+    // The connection of that name among those alive in the process (names compared without regard
+    // to case; the newest first). Throws DatabaseError when there is none.
+    static TDatabase& byName(const QString& databaseName);
+
     Engine& engine();
     std::recursive_mutex& mutex() { return m_mutex; }
 
@@ -64,6 +76,8 @@ private:
     std::unique_ptr<Engine> m_engine;
     StationHostConnection m_connection{0, nullptr};
     int m_blockDepth = 0;
+    std::mutex m_datasetsMutex;
+    std::vector<class TQuery*> m_datasets;
 };
 
 } // namespace db

@@ -43,6 +43,8 @@ public:
     virtual void rollback() = 0;
     // The user the session runs as (the `user` pseudo-column).
     virtual void setUserName(const QString& userName) = 0;
+    // Enables a database role for the session. The password never appears in a message.
+    virtual void enableRole(const QString& role, const QString& password) = 0;
 };
 
 } // namespace db

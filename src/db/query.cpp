@@ -66,9 +66,25 @@ void TParam::clear() {
     m_assigned = false;
 }
 
-TQuery::TQuery(TDatabase* database, const QString& sql) : m_database(database) {
+TQuery::TQuery(TDatabase* database, const QString& sql) : m_database(nullptr) {
+    setDatabase(database);
     if (!sql.isEmpty())
         setSql(sql);
+}
+
+TQuery::~TQuery() {
+    setDatabase(nullptr);
+}
+
+void TQuery::setDatabase(TDatabase* database) {
+    if (database == m_database)
+        return;
+    close();
+    if (m_database)
+        m_database->unregisterDataset(this);
+    m_database = database;
+    if (m_database)
+        m_database->registerDataset(this);
 }
 
 void TQuery::setSql(const QString& text) {

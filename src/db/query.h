@@ -64,9 +64,13 @@ private:
 class TQuery {
 public:
     explicit TQuery(TDatabase* database = nullptr, const QString& sql = QString());
+    ~TQuery();
+    TQuery(const TQuery&) = delete;
+    TQuery& operator=(const TQuery&) = delete;
 
     TDatabase* database() const { return m_database; }
-    void setDatabase(TDatabase* database) { m_database = database; }
+    // A query belongs to its database's datasets, which a new connection handover closes.
+    void setDatabase(TDatabase* database);
 
     // The statement text. Changing it closes the query and rebuilds the parameter list; values of
     // parameters whose names stay are kept.
@@ -117,6 +121,11 @@ public:
     std::unique_ptr<TQuery> copyWithoutValues() const;
 
 private:
+    friend class TDatabase;
+    void detachFromDatabase() {
+        close();
+        m_database = nullptr;
+    }
     void rebuildParams();
     std::vector<BoundParameter> boundParameters() const;
     void checkDatabase() const;

@@ -37,6 +37,8 @@ public:
     void commit() override;
     void rollback() override;
     void setUserName(const QString& userName) override;
+    // An embedded database has no users and no roles: every session may do everything.
+    void enableRole(const QString&, const QString&) override {}
 
     sqlite3* handle() const { return m_handle; }
 

@@ -1,0 +1,229 @@
+// The host launcher: opens the plant database, leaves the session rows a host leaves for the module,
+// loads the module library from its own folder, hands over the connection, opens the station window
+// and runs the event loop until the window closes (or for a given time), then releases the module.
+//
+// With no display the program runs on the offscreen platform; nobody can then press a button, so
+// the messages the module shows modally are written to the error output and answered with OK.
+
+#include "db/database.h"
+#include "db/errors.h"
+#include "db/query.h"
+#include "module/station_module.h"
+
+#include <QApplication>
+#include <QCommandLineParser>
+#include <QDialog>
+#include <QDir>
+#include <QFileInfo>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QTimer>
+
+#include <dlfcn.h>
+
+#include <cstdio>
+
+namespace {
+
+enum ExitCode { Ok = 0, ErrorReported = 1, DatabaseUnavailable = 2, ModuleUnavailable = 3, BadOptions = 4 };
+
+struct Options {
+    QString database;
+    QString company = QStringLiteral("1");
+    QString language = QStringLiteral("1");
+    QString workstation;
+    QString user;
+    bool modal = false;
+    int runForSeconds = 0;
+};
+
+void printError(const QString& text) {
+    std::fprintf(stderr, "%s\n", qUtf8Printable(text));
+}
+
+bool headless() {
+    return qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
+}
+
+// The text a modal window of the module shows, for the error output.
+QString shownText(QWidget* window) {
+    if (auto* box = qobject_cast<QMessageBox*>(window))
+        return box->text();
+    if (auto* memo = window->findChild<QPlainTextEdit*>(QStringLiteral("Memo1")))
+        return memo->toPlainText();
+    if (auto* label = window->findChild<QLabel*>(QStringLiteral("lblMsg")))
+        return label->text();
+    return QString();
+}
+
+// Answers the module's modal messages when nobody is at the screen. Counts the errors shown.
+class UnattendedAnswerer : public QObject {
+public:
+    UnattendedAnswerer() {
+        connect(&m_timer, &QTimer::timeout, this, [this] { answer(); });
+        m_timer.start(100);
+    }
+    int errorsShown() const { return m_errors; }
+
+private:
+    void answer() {
+        QWidget* window = QApplication::activeModalWidget();
+        if (!window || window->objectName() == QLatin1String("F_ProducaoAutomatizada"))
+            return;
+        const bool isError = window->objectName() == QLatin1String("F_Erro");
+        m_errors += isError ? 1 : 0;
+        printError(QStringLiteral("%1: %2").arg(isError ? QStringLiteral("Erro") : window->windowTitle(),
+                                                shownText(window)));
+        if (auto* dialog = qobject_cast<QDialog*>(window))
+            dialog->accept();
+        else
+            window->close();
+    }
+    QTimer m_timer;
+    int m_errors = 0;
+};
+
+bool parseOptions(const QApplication& app, Options& options) {
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("Abre a estação de produção automática sobre um banco da planta."));
+    parser.addHelpOption();
+    const QCommandLineOption database({QStringLiteral("d"), QStringLiteral("database")},
+                                      QStringLiteral("Arquivo do banco de dados da planta."), QStringLiteral("arquivo"));
+    const QCommandLineOption company({QStringLiteral("c"), QStringLiteral("company")},
+                                     QStringLiteral("Empresa padrão da sessão (1)."), QStringLiteral("código"), options.company);
+    const QCommandLineOption language({QStringLiteral("l"), QStringLiteral("language")},
+                                      QStringLiteral("Idioma: 1 português, 2 espanhol, 3 inglês (1)."),
+                                      QStringLiteral("n"), options.language);
+    const QCommandLineOption workstation({QStringLiteral("w"), QStringLiteral("workstation")},
+                                         QStringLiteral("Nome da estação de trabalho (variável ClientName)."),
+                                         QStringLiteral("nome"));
+    const QCommandLineOption user({QStringLiteral("u"), QStringLiteral("user")},
+                                  QStringLiteral("Usuário do banco de dados da sessão."), QStringLiteral("usuário"));
+    const QCommandLineOption modal(QStringLiteral("modal"), QStringLiteral("Abre a estação em janela modal."));
+    const QCommandLineOption runFor(QStringLiteral("run-for"),
+                                    QStringLiteral("Fecha a estação após estes segundos (0: quando a janela fechar)."),
+                                    QStringLiteral("segundos"), QStringLiteral("0"));
+    parser.addOptions({database, company, language, workstation, user, modal, runFor});
+    parser.process(app);
+    options.database = parser.value(database);
+    options.company = parser.value(company);
+    options.language = parser.value(language);
+    options.workstation = parser.value(workstation);
+    options.user = parser.value(user);
+    options.modal = parser.isSet(modal);
+    bool ok = false;
+    options.runForSeconds = parser.value(runFor).toInt(&ok);
+    if (options.database.isEmpty() || !ok || options.runForSeconds < 0) {
+        printError(QStringLiteral("Informe o banco de dados (--database) e um tempo válido (--run-for)."));
+        return false;
+    }
+    return true;
+}
+
+// The rows a host leaves in the session table for the module, in their order.
+void writeSessionRows(db::TDatabase& database, const Options& options) {
+    QList<std::pair<QString, QString>> rows{{QStringLiteral("LANGUAGE"), options.language},
+                                            {QStringLiteral("DEFAULT COMPANY"), options.company}};
+    if (!options.user.isEmpty())
+        rows.append({QStringLiteral("USER NAME"), options.user});
+    database.runBlock([&] {
+        db::TQuery insert(&database, QStringLiteral("insert into zolta.zolta_session (name, c_value, n_value) "
+                                                    "values (:name, :c_value, :n_value)"));
+        int order = 0;
+        for (const auto& [name, value] : rows) {
+            insert.paramByName(QStringLiteral("name")).setAsString(QStringLiteral("*BDE*") + name);
+            insert.paramByName(QStringLiteral("c_value")).setAsString(value);
+            insert.paramByName(QStringLiteral("n_value")).setAsInteger(++order);
+            insert.execSql();
+        }
+    });
+}
+
+struct ModuleLibrary {
+    void* handle = nullptr;
+    StationDBSyncFunction dbSync = nullptr;
+    StationOpenStationFunction openStation = nullptr;
+    StationLibExitFunction libExit = nullptr;
+
+    bool load(const QString& path) {
+        handle = dlopen(QFile::encodeName(path).constData(), RTLD_NOW | RTLD_LOCAL);
+        if (!handle) {
+            printError(QStringLiteral("Não foi possível carregar o módulo: %1").arg(QString::fromUtf8(dlerror())));
+            return false;
+        }
+        dbSync = reinterpret_cast<StationDBSyncFunction>(dlsym(handle, "DBSync"));
+        openStation = reinterpret_cast<StationOpenStationFunction>(dlsym(handle, "Ex_F_ProducaoAutomatizada"));
+        libExit = reinterpret_cast<StationLibExitFunction>(dlsym(handle, "LibExit"));
+        if (!dbSync || !openStation || !libExit) {
+            printError(QStringLiteral("O módulo %1 não tem os pontos de entrada esperados").arg(path));
+            dlclose(handle);
+            handle = nullptr;
+            return false;
+        }
+        return true;
+    }
+    void unload() {
+        if (handle)
+            dlclose(handle);
+        handle = nullptr;
+    }
+};
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (headless() && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("station_host"));
+    Options options;
+    if (!parseOptions(app, options))
+        return BadOptions;
+    if (!options.workstation.isEmpty())
+        qputenv("ClientName", options.workstation.toUtf8());
+
+    db::TDatabase database(QStringLiteral("Host"));
+    try {
+        if (!QFileInfo::exists(options.database))
+            throw db::DatabaseError(QStringLiteral("O arquivo %1 não existe").arg(options.database));
+        database.openSqliteFile(options.database);
+        writeSessionRows(database, options);
+    } catch (const std::exception& e) {
+        printError(QStringLiteral("Banco de dados indisponível: %1").arg(QString::fromUtf8(e.what())));
+        return DatabaseUnavailable;
+    }
+
+    ModuleLibrary module;
+    if (!module.load(QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("libstation_module.so"))))
+        return ModuleUnavailable;
+
+    std::unique_ptr<UnattendedAnswerer> answerer;
+    if (QGuiApplication::platformName() == QLatin1String("offscreen"))
+        answerer = std::make_unique<UnattendedAnswerer>();
+    if (options.runForSeconds > 0)
+        QTimer::singleShot(options.runForSeconds * 1000, &app, [] {
+            for (QWidget* window : QApplication::topLevelWidgets())
+                if (window->objectName() == QLatin1String("F_ProducaoAutomatizada"))
+                    window->close();
+        });
+
+    const StationHostConnection connection = database.hostConnection();
+    module.dbSync(nullptr, &connection, nullptr);
+    module.openStation(nullptr, options.modal);
+    if (!options.modal) {
+        bool stationOpen = false;
+        for (QWidget* window : QApplication::topLevelWidgets())
+            stationOpen = stationOpen || (window->objectName() == QLatin1String("F_ProducaoAutomatizada") &&
+                                          window->isVisible());
+        if (stationOpen) {
+            QApplication::setQuitOnLastWindowClosed(true);
+            app.exec();
+        }
+    }
+    module.libExit();
+    module.unload();
+    const int errors = answerer ? answerer->errorsShown() : 0;
+    std::printf("Estação encerrada%s.\n", errors ? qPrintable(QStringLiteral(" com %1 erro(s)").arg(errors)) : "");
+    return errors ? ErrorReported : Ok;
+}

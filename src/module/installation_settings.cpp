@@ -1,0 +1,21 @@
+#include "module/installation_settings.h"
+
+#include <QFile>
+
+namespace shell {
+
+QString databaseRolePassword() {
+    if (const QString path = qEnvironmentVariable("STATION_ROLE_PASSWORD_FILE"); !path.isEmpty()) {
+        QFile file(path);
+        if (file.open(QIODevice::ReadOnly))
+            return QString::fromUtf8(file.readLine()).trimmed();
+        return QString();
+    }
+    return qEnvironmentVariable("STATION_ROLE_PASSWORD");
+}
+
+QString errorSoundFile() {
+    return qEnvironmentVariable("STATION_ERROR_SOUND");
+}
+
+} // namespace shell
