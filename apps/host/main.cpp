@@ -210,12 +210,19 @@ int main(int argc, char** argv) {
 
     const StationHostConnection connection = database.hostConnection();
     module.dbSync(nullptr, &connection, nullptr);
+    std::printf("Conexão entregue ao módulo: empresa %s, idioma %s, estação %s.\n", qUtf8Printable(options.company),
+                qUtf8Printable(options.language),
+                qUtf8Printable(options.workstation.isEmpty() ? QStringLiteral("(nome do computador)") : options.workstation));
+    std::fflush(stdout);
     module.openStation(nullptr, options.modal);
     if (!options.modal) {
         bool stationOpen = false;
         for (QWidget* window : QApplication::topLevelWidgets())
-            stationOpen = stationOpen || (window->objectName() == QLatin1String("F_ProducaoAutomatizada") &&
-                                          window->isVisible());
+            if (window->objectName() == QLatin1String("F_ProducaoAutomatizada") && window->isVisible()) {
+                stationOpen = true;
+                std::printf("Estação aberta: %s.\n", qUtf8Printable(window->windowTitle()));
+                std::fflush(stdout);
+            }
         if (stationOpen) {
             QApplication::setQuitOnLastWindowClosed(true);
             app.exec();
