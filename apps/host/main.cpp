@@ -86,12 +86,15 @@ private:
 
 bool parseOptions(const QApplication& app, Options& options) {
     QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral("Abre a estação de produção automática sobre um banco da planta."));
+    parser.setApplicationDescription(
+        QStringLiteral("Abre a estação de produção automática sobre um banco da planta."));
     parser.addHelpOption();
     const QCommandLineOption database({QStringLiteral("d"), QStringLiteral("database")},
-                                      QStringLiteral("Arquivo do banco de dados da planta."), QStringLiteral("arquivo"));
+                                      QStringLiteral("Arquivo do banco de dados da planta."),
+                                      QStringLiteral("arquivo"));
     const QCommandLineOption company({QStringLiteral("c"), QStringLiteral("company")},
-                                     QStringLiteral("Empresa padrão da sessão (1)."), QStringLiteral("código"), options.company);
+                                     QStringLiteral("Empresa padrão da sessão (1)."),
+                                     QStringLiteral("código"), options.company);
     const QCommandLineOption language({QStringLiteral("l"), QStringLiteral("language")},
                                       QStringLiteral("Idioma: 1 português, 2 espanhol, 3 inglês (1)."),
                                       QStringLiteral("n"), options.language);
@@ -99,11 +102,14 @@ bool parseOptions(const QApplication& app, Options& options) {
                                          QStringLiteral("Nome da estação de trabalho (variável ClientName)."),
                                          QStringLiteral("nome"));
     const QCommandLineOption user({QStringLiteral("u"), QStringLiteral("user")},
-                                  QStringLiteral("Usuário do banco de dados da sessão."), QStringLiteral("usuário"));
-    const QCommandLineOption modal(QStringLiteral("modal"), QStringLiteral("Abre a estação em janela modal."));
-    const QCommandLineOption runFor(QStringLiteral("run-for"),
-                                    QStringLiteral("Fecha a estação após estes segundos (0: quando a janela fechar)."),
-                                    QStringLiteral("segundos"), QStringLiteral("0"));
+                                  QStringLiteral("Usuário do banco de dados da sessão."),
+                                  QStringLiteral("usuário"));
+    const QCommandLineOption modal(QStringLiteral("modal"),
+                                   QStringLiteral("Abre a estação em janela modal."));
+    const QCommandLineOption runFor(
+        QStringLiteral("run-for"),
+        QStringLiteral("Fecha a estação após estes segundos (0: quando a janela fechar)."),
+        QStringLiteral("segundos"), QStringLiteral("0"));
     parser.addOptions({database, company, language, workstation, user, modal, runFor});
     parser.process(app);
     options.database = parser.value(database);
@@ -128,8 +134,9 @@ void writeSessionRows(db::TDatabase& database, const Options& options) {
     if (!options.user.isEmpty())
         rows.append({QStringLiteral("USER NAME"), options.user});
     database.runBlock([&] {
-        db::TQuery insert(&database, QStringLiteral("insert into zolta.zolta_session (name, c_value, n_value) "
-                                                    "values (:name, :c_value, :n_value)"));
+        db::TQuery insert(&database,
+                          QStringLiteral("insert into zolta.zolta_session (name, c_value, n_value) "
+                                         "values (:name, :c_value, :n_value)"));
         int order = 0;
         for (const auto& [name, value] : rows) {
             insert.paramByName(QStringLiteral("name")).setAsString(QStringLiteral("*BDE*") + name);
@@ -149,11 +156,13 @@ struct ModuleLibrary {
     bool load(const QString& path) {
         handle = dlopen(QFile::encodeName(path).constData(), RTLD_NOW | RTLD_LOCAL);
         if (!handle) {
-            printError(QStringLiteral("Não foi possível carregar o módulo: %1").arg(QString::fromUtf8(dlerror())));
+            printError(
+                QStringLiteral("Não foi possível carregar o módulo: %1").arg(QString::fromUtf8(dlerror())));
             return false;
         }
         dbSync = reinterpret_cast<StationDBSyncFunction>(dlsym(handle, "DBSync"));
-        openStation = reinterpret_cast<StationOpenStationFunction>(dlsym(handle, "Ex_F_ProducaoAutomatizada"));
+        openStation =
+            reinterpret_cast<StationOpenStationFunction>(dlsym(handle, "Ex_F_ProducaoAutomatizada"));
         libExit = reinterpret_cast<StationLibExitFunction>(dlsym(handle, "LibExit"));
         if (!dbSync || !openStation || !libExit) {
             printError(QStringLiteral("O módulo %1 não tem os pontos de entrada esperados").arg(path));
@@ -195,7 +204,8 @@ int main(int argc, char** argv) {
     }
 
     ModuleLibrary module;
-    if (!module.load(QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("libstation_module.so"))))
+    if (!module.load(
+            QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("libstation_module.so"))))
         return ModuleUnavailable;
 
     std::unique_ptr<UnattendedAnswerer> answerer;
@@ -210,9 +220,10 @@ int main(int argc, char** argv) {
 
     const StationHostConnection connection = database.hostConnection();
     module.dbSync(nullptr, &connection, nullptr);
-    std::printf("Conexão entregue ao módulo: empresa %s, idioma %s, estação %s.\n", qUtf8Printable(options.company),
-                qUtf8Printable(options.language),
-                qUtf8Printable(options.workstation.isEmpty() ? QStringLiteral("(nome do computador)") : options.workstation));
+    std::printf("Conexão entregue ao módulo: empresa %s, idioma %s, estação %s.\n",
+                qUtf8Printable(options.company), qUtf8Printable(options.language),
+                qUtf8Printable(options.workstation.isEmpty() ? QStringLiteral("(nome do computador)")
+                                                             : options.workstation));
     std::fflush(stdout);
     module.openStation(nullptr, options.modal);
     if (!options.modal) {
@@ -231,6 +242,7 @@ int main(int argc, char** argv) {
     module.libExit();
     module.unload();
     const int errors = answerer ? answerer->errorsShown() : 0;
-    std::printf("Estação encerrada%s.\n", errors ? qPrintable(QStringLiteral(" com %1 erro(s)").arg(errors)) : "");
+    std::printf("Estação encerrada%s.\n",
+                errors ? qPrintable(QStringLiteral(" com %1 erro(s)").arg(errors)) : "");
     return errors ? ErrorReported : Ok;
 }

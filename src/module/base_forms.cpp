@@ -29,7 +29,8 @@ QFrame* whitePanel(QWidget* parent, const char* name, int height) {
 
 } // namespace
 
-TF_Global_Form5::TF_Global_Form5(QWidget* parent) : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint) {
+TF_Global_Form5::TF_Global_Form5(QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint) {
     setObjectName(QStringLiteral("F_Global_Form5"));
     resize(398, 210);
     QPalette text = palette();

@@ -42,8 +42,9 @@ void TDataModule_Library::SincronizarSessao(const StationHostConnection& connect
 }
 
 QString TDataModule_Library::CarregarParametrosSessao() {
-    db::TQuery query(&Database1,
-                     QStringLiteral("select * from zolta.zolta_session where name like '*BDE*%' order by n_value"));
+    db::TQuery query(
+        &Database1,
+        QStringLiteral("select * from zolta.zolta_session where name like '*BDE*%' order by n_value"));
     query.open();
     QStringList lines;
     for (query.first(); !query.eof(); query.next())

@@ -13,15 +13,17 @@ namespace shell {
 
 db::TDatabase& Data_Base() {
     if (!DataModule_Library)
-        throw db::DatabaseError(QStringLiteral("Módulo não carregado: banco de dados Data_Base indisponível"));
+        throw db::DatabaseError(
+            QStringLiteral("Módulo não carregado: banco de dados Data_Base indisponível"));
     return DataModule_Library->Database1;
 }
 
 QString NomeEmpresa(double codigoEmpresa) {
     if (codigoEmpresa <= 0)
         return QStringLiteral("<Todas>");
-    db::TQuery query(&Data_Base(),
-                     QStringLiteral("select RAZAO_SOCIAL NOME from ZOLTA_FIS.EMPRESA WHERE Codigo_Empresa=:empresa"));
+    db::TQuery query(
+        &Data_Base(),
+        QStringLiteral("select RAZAO_SOCIAL NOME from ZOLTA_FIS.EMPRESA WHERE Codigo_Empresa=:empresa"));
     query.paramByName(QStringLiteral("empresa")).setAsFloat(codigoEmpresa);
     query.open();
     return common::upperAscii(query.fieldByName(QStringLiteral("NOME")).asString());
@@ -53,8 +55,8 @@ QString UsuarioBanco() {
 db::Value BuscaValorCampo(const QString& tabela, const QString& campo, const QString& campoChave,
                           const db::Value& valorChave, const QString& condicao) {
     db::TQuery query(&Data_Base());
-    query.addSql(QStringLiteral("SELECT ") + campo + QStringLiteral(" FROM ") + tabela + QStringLiteral(" WHERE ") +
-                 campoChave + QStringLiteral(" = :1"));
+    query.addSql(QStringLiteral("SELECT ") + campo + QStringLiteral(" FROM ") + tabela +
+                 QStringLiteral(" WHERE ") + campoChave + QStringLiteral(" = :1"));
     if (!condicao.isEmpty())
         query.addSql(QStringLiteral("AND (") + condicao + QLatin1Char(')'));
     query.paramByName(QStringLiteral("1")).setAsString(valorChave.asString());
@@ -65,7 +67,8 @@ db::Value BuscaValorCampo(const QString& tabela, const QString& campo, const QSt
 }
 
 db::Value ValorConfiguracao(const QString& campo) {
-    db::TQuery query(&Data_Base(), QStringLiteral("SELECT ") + campo + QStringLiteral(" FROM ZOLTA.CONFIG_ZOLTA"));
+    db::TQuery query(&Data_Base(),
+                     QStringLiteral("SELECT ") + campo + QStringLiteral(" FROM ZOLTA.CONFIG_ZOLTA"));
     query.open();
     if (query.isEmpty())
         return db::Value();

@@ -103,7 +103,8 @@ void TF_Erro::changeEvent(QEvent* event) {
 }
 
 QString mensagemDoBanco(const QString& mensagemTecnica) {
-    db::TQuery query(&Data_Base(), QStringLiteral("select zolta.pkg_erro.mensagem_erro(:1) mensagem from dual"));
+    db::TQuery query(&Data_Base(),
+                     QStringLiteral("select zolta.pkg_erro.mensagem_erro(:1) mensagem from dual"));
     query.paramByName(QStringLiteral("1")).setAsString(mensagemTecnica);
     query.open();
     return query.fieldByName(QStringLiteral("mensagem")).asString();

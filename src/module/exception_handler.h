@@ -25,8 +25,7 @@ QString exceptionMessage(const std::exception_ptr& failure);
 void reportException(QObject* sender, const std::exception_ptr& failure) noexcept;
 
 // Runs work; a failure is reported and false returned.
-template <typename Work>
-bool guarded(QObject* sender, Work&& work) noexcept {
+template <typename Work> bool guarded(QObject* sender, Work&& work) noexcept {
     try {
         work();
         return true;

@@ -43,7 +43,13 @@ void showInErrorWindow(QObject* sender, const QString& message) {
     }
     QPointer<TF_Erro> window = F_Erro;
     QMetaObject::invokeMethod(
-        F_Erro, [window, message] { guarded(nullptr, [&] { if (window) window->Translate(nullptr, message); }); },
+        F_Erro,
+        [window, message] {
+            guarded(nullptr, [&] {
+                if (window)
+                    window->Translate(nullptr, message);
+            });
+        },
         Qt::QueuedConnection);
 }
 
@@ -114,9 +120,10 @@ void AbreEstacao(station::TF_ProducaoAutomatizada* window, bool modal) {
     const double server = DataHoraServidor().days;
     const double local = common::nowDayCount();
     if (server - kDiferencaMaximaRelogio > local || server + kDiferencaMaximaRelogio < local) {
-        QMessageBox box(QMessageBox::Warning, QCoreApplication::translate("AbreEstacao", ".:: Advertência ::."),
-                        QCoreApplication::translate("AbreEstacao",
-                                                    "Data/hora do servidor é muito diferente do computador local."),
+        QMessageBox box(QMessageBox::Warning,
+                        QCoreApplication::translate("AbreEstacao", ".:: Advertência ::."),
+                        QCoreApplication::translate(
+                            "AbreEstacao", "Data/hora do servidor é muito diferente do computador local."),
                         QMessageBox::Ok);
         box.setObjectName(QStringLiteral("MensagemRelogio"));
         box.exec();

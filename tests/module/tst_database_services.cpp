@@ -43,7 +43,8 @@ private slots:
     void cleanupTestCase() { LiberarModulo(); }
 
     void companyName() {
-        m_host->execute("insert into zolta_fis.empresa (codigo_empresa, razao_social) values (7, 'frigorífico são joão')");
+        m_host->execute("insert into zolta_fis.empresa (codigo_empresa, razao_social) values (7, "
+                        "'frigorífico são joão')");
         QCOMPARE(NomeEmpresa(1), QStringLiteral("FRIGORÍFICO DEMONSTRAÇÃO LTDA"));
         QCOMPARE(NomeEmpresa(7), QStringLiteral("FRIGORíFICO SãO JOãO")); // ASCII letters only
         QCOMPARE(NomeEmpresa(99), QString());
@@ -61,7 +62,8 @@ private slots:
         QByteArray bmp;
         QBuffer buffer(&bmp);
         picture.save(&buffer, "BMP");
-        db::TQuery update(&Data_Base(), "update zolta_fis.empresa set logotipo = :logo where codigo_empresa = 1");
+        db::TQuery update(&Data_Base(),
+                          "update zolta_fis.empresa set logotipo = :logo where codigo_empresa = 1");
         update.paramByName("logo").setValue(Value(bmp));
         update.execSql();
         QCOMPARE(LogotipoEmpresa().size(), QSize(4, 3));
@@ -92,21 +94,30 @@ private slots:
         QTest::addColumn<Value>("keyValue");
         QTest::addColumn<QString>("condition");
         QTest::addColumn<Value>("expected");
-        QTest::newRow("company of a line") << "ZOLTA_PCP.LINHA_PRODUCAO" << "CODIGO_EMPRESA" << "ID_LINHA_PRODUCAO"
-                                           << Value(2.0) << "" << Value(1.0);
-        QTest::newRow("key as integer") << "ZOLTA_PCP.LINHA_PRODUCAO" << "FORNECEDOR_ESTEIRA_AUTOMAT"
+        QTest::newRow("company of a line") << "ZOLTA_PCP.LINHA_PRODUCAO"
+                                           << "CODIGO_EMPRESA"
+                                           << "ID_LINHA_PRODUCAO" << Value(2.0) << "" << Value(1.0);
+        QTest::newRow("key as integer") << "ZOLTA_PCP.LINHA_PRODUCAO"
+                                        << "FORNECEDOR_ESTEIRA_AUTOMAT"
                                         << "ID_LINHA_PRODUCAO" << Value(3) << "" << Value("Torfresma");
         QTest::newRow("condition keeps the row")
-            << "ZOLTA_PCP.LINHA_PRODUCAO" << "CODIGO_EMPRESA" << "ID_LINHA_PRODUCAO" << Value(2) << "ATIVA = 1" << Value(1.0);
+            << "ZOLTA_PCP.LINHA_PRODUCAO"
+            << "CODIGO_EMPRESA"
+            << "ID_LINHA_PRODUCAO" << Value(2) << "ATIVA = 1" << Value(1.0);
         QTest::newRow("condition drops the row")
-            << "ZOLTA_PCP.LINHA_PRODUCAO" << "CODIGO_EMPRESA" << "ID_LINHA_PRODUCAO" << Value(2) << "ATIVA = 0 or 1 = 0"
-            << Value();
-        QTest::newRow("expression as key") << "ZOLTA_PCP.PARAMETRO_BALANCA" << "count(*)" << "upper(ESTACAO)"
-                                           << Value("ESTACAO-TESTE") << "" << Value(std::int64_t(1));
-        QTest::newRow("no such key") << "ZOLTA_PCP.LINHA_PRODUCAO" << "CODIGO_EMPRESA" << "ID_LINHA_PRODUCAO"
-                                     << Value(999) << "" << Value();
-        QTest::newRow("null key finds nothing") << "ZOLTA_PCP.LINHA_PRODUCAO" << "CODIGO_EMPRESA" << "ID_LINHA_PRODUCAO"
-                                                << Value() << "" << Value();
+            << "ZOLTA_PCP.LINHA_PRODUCAO"
+            << "CODIGO_EMPRESA"
+            << "ID_LINHA_PRODUCAO" << Value(2) << "ATIVA = 0 or 1 = 0" << Value();
+        QTest::newRow("expression as key")
+            << "ZOLTA_PCP.PARAMETRO_BALANCA"
+            << "count(*)"
+            << "upper(ESTACAO)" << Value("ESTACAO-TESTE") << "" << Value(std::int64_t(1));
+        QTest::newRow("no such key") << "ZOLTA_PCP.LINHA_PRODUCAO"
+                                     << "CODIGO_EMPRESA"
+                                     << "ID_LINHA_PRODUCAO" << Value(999) << "" << Value();
+        QTest::newRow("null key finds nothing") << "ZOLTA_PCP.LINHA_PRODUCAO"
+                                                << "CODIGO_EMPRESA"
+                                                << "ID_LINHA_PRODUCAO" << Value() << "" << Value();
     }
     void valueByKey() {
         QFETCH(QString, table);
@@ -152,9 +163,14 @@ private slots:
         InsereClausulaIn(9, Value("abc"));
         InsereClausulaIn(8, Value(12.0));
         QCOMPARE(scalar("select count(*) from zolta.clausula_in where chave = 9 and numero in (12, 13) "
-                        "and data is null and caracter is null").asInteger(), std::int64_t(2));
-        QCOMPARE(scalar("select data from zolta.clausula_in where chave = 9 and data is not null").asDateTime(), day);
-        QCOMPARE(scalar("select caracter from zolta.clausula_in where chave = 9 and caracter is not null"), Value("abc"));
+                        "and data is null and caracter is null")
+                     .asInteger(),
+                 std::int64_t(2));
+        QCOMPARE(
+            scalar("select data from zolta.clausula_in where chave = 9 and data is not null").asDateTime(),
+            day);
+        QCOMPARE(scalar("select caracter from zolta.clausula_in where chave = 9 and caracter is not null"),
+                 Value("abc"));
         for (const Value& invalid : {Value(), Value(QByteArray("\x01"))}) {
             try {
                 InsereClausulaIn(9, invalid);
@@ -163,13 +179,18 @@ private slots:
                 QCOMPARE(e.message(), QStringLiteral("Tipo de dado inválido!"));
             }
         }
-        QCOMPARE(scalar("select count(*) from zolta.clausula_in where chave = 9").asInteger(), std::int64_t(4));
+        QCOMPARE(scalar("select count(*) from zolta.clausula_in where chave = 9").asInteger(),
+                 std::int64_t(4));
         // The list stands in an IN clause; clearing a key leaves the others.
         QCOMPARE(scalar("select count(*) from zolta_pcp.linha_producao where id_linha_producao in "
-                        "(select numero from zolta.clausula_in where chave = 8)").asInteger(), std::int64_t(0));
+                        "(select numero from zolta.clausula_in where chave = 8)")
+                     .asInteger(),
+                 std::int64_t(0));
         LimpaClausulaIn(9);
-        QCOMPARE(scalar("select count(*) from zolta.clausula_in where chave = 9").asInteger(), std::int64_t(0));
-        QCOMPARE(scalar("select count(*) from zolta.clausula_in where chave = 8").asInteger(), std::int64_t(1));
+        QCOMPARE(scalar("select count(*) from zolta.clausula_in where chave = 9").asInteger(),
+                 std::int64_t(0));
+        QCOMPARE(scalar("select count(*) from zolta.clausula_in where chave = 8").asInteger(),
+                 std::int64_t(1));
     }
 
     void workstationName_data() {
@@ -185,7 +206,8 @@ private slots:
         QTest::newRow("question mark") << QByteArray("term?nal") << computer;
         QTest::newRow("y diaeresis") << QString::fromUtf8("termÿnal").toUtf8() << computer;
         QTest::newRow("terminal name") << QByteArray("caixa-linha2") << QStringLiteral("CAIXA-LINHA2");
-        QTest::newRow("four letters, accents stay") << QByteArray(" estação ") << QString::fromUtf8("ESTAçãO");
+        QTest::newRow("four letters, accents stay")
+            << QByteArray(" estação ") << QString::fromUtf8("ESTAçãO");
     }
     void workstationName() {
         QFETCH(QByteArray, clientName);

@@ -25,7 +25,8 @@ class TestHost : public QObject {
         if (!host.waitForFinished(60000))
             host.kill();
         return {host.exitStatus() == QProcess::NormalExit ? host.exitCode() : -1,
-                QString::fromUtf8(host.readAllStandardOutput()), QString::fromUtf8(host.readAllStandardError())};
+                QString::fromUtf8(host.readAllStandardOutput()),
+                QString::fromUtf8(host.readAllStandardError())};
     }
     static qint64 count(const QString& path, const QString& sql) {
         db::TDatabase database(QStringLiteral("Check"));

@@ -56,7 +56,8 @@ class TestModuleEntryPoints : public QObject {
         return r.rows.empty() ? db::Value() : r.rows[0][0];
     }
     void addSessionRow(const QString& name, const QString& value, int order) {
-        db::TQuery insert(m_host.get(), "insert into zolta.zolta_session (name, c_value, n_value) values (:n, :v, :o)");
+        db::TQuery insert(m_host.get(),
+                          "insert into zolta.zolta_session (name, c_value, n_value) values (:n, :v, :o)");
         insert.paramByName("n").setAsString(name);
         insert.paramByName("v").setAsString(value);
         insert.paramByName("o").setAsInteger(order);
@@ -106,10 +107,11 @@ private slots:
         QTest::addColumn<QString>("closeWord");
         QTest::addColumn<double>("company");
         QTest::newRow("no rows") << QStringList{} << "Fechar" << 1.0;
-        QTest::newRow("English, company 2") << QStringList{"*BDE*LANGUAGE=3", "*BDE*DEFAULT COMPANY=2"} << "Close" << 2.0;
+        QTest::newRow("English, company 2")
+            << QStringList{"*BDE*LANGUAGE=3", "*BDE*DEFAULT COMPANY=2"} << "Close" << 2.0;
         QTest::newRow("Spanish") << QStringList{"*BDE*LANGUAGE=2"} << "Cerrar" << 1.0;
-        QTest::newRow("not numbers") << QStringList{"*BDE*LANGUAGE=inglês", "*BDE*DEFAULT COMPANY=abc"} << "Fechar"
-                                     << 1.0;
+        QTest::newRow("not numbers") << QStringList{"*BDE*LANGUAGE=inglês", "*BDE*DEFAULT COMPANY=abc"}
+                                     << "Fechar" << 1.0;
         QTest::newRow("same parameter twice: the lower order wins")
             << QStringList{"*BDE*DEFAULT COMPANY=4", "*BDE*DEFAULT COMPANY=5"} << "Fechar" << 4.0;
     }
@@ -150,9 +152,12 @@ private slots:
     void failedHandoverIsReported() {
         m_host->execute("drop table zolta.zolta_session");
         const QString missingTable = reportedError([&] { handOver(); });
-        QVERIFY2(missingTable.startsWith(QString::fromUtf8("F_Erro: Tabela não encontrada")), qPrintable(missingTable));
+        QVERIFY2(missingTable.startsWith(QString::fromUtf8("F_Erro: Tabela não encontrada")),
+                 qPrintable(missingTable));
         const QString noConnection = reportedError([&] { DBSync(nullptr, nullptr, nullptr); });
-        QVERIFY2(noConnection.startsWith("F_Erro: ") && noConnection.contains(QString::fromUtf8("Conexão do aplicativo inválida")), qPrintable(noConnection));
+        QVERIFY2(noConnection.startsWith("F_Erro: ") &&
+                     noConnection.contains(QString::fromUtf8("Conexão do aplicativo inválida")),
+                 qPrintable(noConnection));
         const StationHostConnection lost{STATION_ENGINE_SQLITE, nullptr};
         QVERIFY(!reportedError([&] { DBSync(nullptr, &lost, nullptr); }).isEmpty());
     }
@@ -170,7 +175,8 @@ private slots:
         QFETCH(double, serverAheadMinutes);
         QFETCH(bool, opens);
         handOver();
-        m_host->execute(QStringLiteral("select db_set_clock_offset(%1) from dual").arg(serverAheadMinutes / 1440.0, 0, 'g', 17));
+        m_host->execute(QStringLiteral("select db_set_clock_offset(%1) from dual")
+                            .arg(serverAheadMinutes / 1440.0, 0, 'g', 17));
         QString shownName, warning;
         bool maximized = false;
         ModalAnswer answer([&](QWidget* window) {
@@ -185,7 +191,8 @@ private slots:
             QCOMPARE(shownName, QStringLiteral("F_ProducaoAutomatizada"));
             QVERIFY(maximized);
         } else {
-            QCOMPARE(warning, QString::fromUtf8("Data/hora do servidor é muito diferente do computador local."));
+            QCOMPARE(warning,
+                     QString::fromUtf8("Data/hora do servidor é muito diferente do computador local."));
         }
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QVERIFY(!topLevel("F_ProducaoAutomatizada")); // freed in both cases

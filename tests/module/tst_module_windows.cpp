@@ -40,8 +40,9 @@ private slots:
     }
 
     void errorWindowShowsTheDatabaseWording() {
-        m_host->execute("insert into zolta.mensagem_erro (id_mensagem_erro, padrao, mensagem, prioridade, ativo) "
-                        "values (900, 'no such column', 'Coluna inexistente no banco de dados.', 0, 1)");
+        m_host->execute(
+            "insert into zolta.mensagem_erro (id_mensagem_erro, padrao, mensagem, prioridade, ativo) "
+            "values (900, 'no such column', 'Coluna inexistente no banco de dados.', 0, 1)");
         QString failure;
         try {
             db::TQuery(&Data_Base(), "select coluna_inexistente from dual").open();
@@ -101,7 +102,8 @@ private slots:
             text = message->lblMsg->text();
             pointSize = message->lblMsg->font().pointSize();
             onTop = message->windowFlags().testFlag(Qt::WindowStaysOnTopHint);
-            yesNoHidden = message->btnSim->isHidden() && message->btnNao->isHidden() && message->btnOk->isVisible();
+            yesNoHidden =
+                message->btnSim->isHidden() && message->btnNao->isHidden() && message->btnOk->isVisible();
             message->btnOk->click();
         });
         qputenv("STATION_ERROR_SOUND", m_plant.folder().toUtf8() + "/nao-existe.wav");
@@ -170,7 +172,8 @@ private slots:
         QTRY_COMPARE(window.Copiarinformaestcnicas1->text(), QString::fromUtf8("Copiar información técnica"));
         dispatcher.setActiveLanguage(7); // outside the list: the first
         QCOMPARE(dispatcher.activeLanguage(), 1);
-        QTRY_COMPARE(window.Copiarinformaestcnicas1->text(), QString::fromUtf8("Copiar informações técnicas"));
+        QTRY_COMPARE(window.Copiarinformaestcnicas1->text(),
+                     QString::fromUtf8("Copiar informações técnicas"));
     }
 
     void gridLocalizerFile() {
@@ -187,7 +190,8 @@ private slots:
         QCOMPARE(localizer.languages(),
                  (QStringList{"Portuguese", "English (United States)", "Spanish"})); // the file's order
         localizer.setLanguageIndex(1);
-        QCOMPARE(localizer.text("scxGridNoDataInfoText", "<No data>"), QStringLiteral("<No data>")); // inactive
+        QCOMPARE(localizer.text("scxGridNoDataInfoText", "<No data>"),
+                 QStringLiteral("<No data>")); // inactive
         localizer.setActive(true);
         QCOMPARE(localizer.text("scxGridNoDataInfoText", "<No data>"), QStringLiteral("<Nothing here>"));
         QCOMPARE(localizer.text("scxOther", "built-in"), QStringLiteral("built-in"));
