@@ -7,6 +7,6 @@ if [[ "$(dpkg-query -W -f='${Status}' libbenchmark-dev 2>/dev/null || true)" != 
   [[ $(id -u) -eq 0 ]] && apt-get install -y -qq libbenchmark-dev || sudo apt-get install -y -qq libbenchmark-dev
 fi
 "$root/scripts/build.sh" "$root/build-bench" -DCMAKE_BUILD_TYPE=Release -DSTATION_BUILD_TESTS=OFF -DSTATION_BUILD_BENCH=ON
-for program in "$root"/build-bench/bench/bench_*; do
+for program in "$root"/build-bench/bin/bench_*; do
   [[ -f "$program" && -x "$program" ]] && "$program" "$@"
 done
