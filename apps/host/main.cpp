@@ -71,8 +71,10 @@ private:
         QWidget* window = QApplication::activeModalWidget();
         if (!window || window->objectName() == QLatin1String("F_ProducaoAutomatizada"))
             return;
+        // The error window, and the refusal of a modal station by the clock check, are failures of
+        // the run; other messages are answered and the station carries on.
         const bool isError = window->objectName() == QLatin1String("F_Erro");
-        m_errors += isError ? 1 : 0;
+        m_errors += isError || window->objectName() == QLatin1String("MensagemRelogio") ? 1 : 0;
         printError(QStringLiteral("%1: %2").arg(isError ? QStringLiteral("Erro") : window->windowTitle(),
                                                 shownText(window)));
         if (auto* dialog = qobject_cast<QDialog*>(window))

@@ -4,8 +4,6 @@
 #include "db/errors.h"
 #include "db/sqlite_engine.h"
 
-#include "db/query.h"
-
 #include <sqlite3.h>
 
 #include <algorithm>
@@ -28,13 +26,6 @@ TDatabase::~TDatabase() {
         std::lock_guard lock(g_databasesMutex);
         std::erase(g_databases, this);
     }
-    {
-        // Queries that outlive their database must not reach back into it.
-        std::lock_guard lock(m_datasetsMutex);
-        for (TQuery* query : m_datasets)
-            query->detachFromDatabase();
-        m_datasets.clear();
-    }
     close();
 }
 
@@ -46,20 +37,8 @@ TDatabase& TDatabase::byName(const QString& databaseName) {
     throw DatabaseError(QStringLiteral("Banco de dados %1 não encontrado").arg(databaseName));
 }
 
-void TDatabase::registerDataset(TQuery* query) {
-    std::lock_guard lock(m_datasetsMutex);
-    m_datasets.push_back(query);
-}
-
-void TDatabase::unregisterDataset(TQuery* query) {
-    std::lock_guard lock(m_datasetsMutex);
-    std::erase(m_datasets, query);
-}
-
 void TDatabase::closeDatasets() {
-    std::lock_guard lock(m_datasetsMutex);
-    for (TQuery* query : m_datasets)
-        query->close();
+    ++*m_generation;
 }
 
 void TDatabase::enableRole(const QString& role, const QString& password) {
@@ -138,6 +117,7 @@ void TDatabase::openSqliteFile(const QString& path, OpenMode mode) {
 
 void TDatabase::close() {
     std::lock_guard lock(m_mutex);
+    ++*m_generation;
     m_engine.reset();
     m_connection = {0, nullptr};
     m_blockDepth = 0;

@@ -8,6 +8,7 @@
 #include "db/host_connection.h"
 
 #include <QStringList>
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -53,13 +54,14 @@ public:
     // Enables a database role on the attached connection (the password is never logged or shown).
     void enableRole(const QString& role, const QString& password);
 
-    // Datasets opened on this connection, so that a new handover can close them all first.
-    void registerDataset(class TQuery* query);
-    void unregisterDataset(class TQuery* query);
+    // Closes every dataset opened on this connection, from any thread: a query opened before reads
+    // as closed afterwards. Closing or re-attaching the connection does the same.
     void closeDatasets();
+    std::shared_ptr<const std::atomic<std::uint64_t>> connectionGeneration() const { return m_generation; }
 
     // The connection of that name among those alive in the process (names compared without regard
-    // to case; the newest first). Throws DatabaseError when there is none.
+    // to case; the newest first). Throws DatabaseError when there is none. The caller keeps the
+    // connection object alive while it uses it (the module keeps its own for its whole life).
     static TDatabase& byName(const QString& databaseName);
 
     Engine& engine();
@@ -76,8 +78,7 @@ private:
     std::unique_ptr<Engine> m_engine;
     StationHostConnection m_connection{0, nullptr};
     int m_blockDepth = 0;
-    std::mutex m_datasetsMutex;
-    std::vector<class TQuery*> m_datasets;
+    std::shared_ptr<std::atomic<std::uint64_t>> m_generation = std::make_shared<std::atomic<std::uint64_t>>(0);
 };
 
 } // namespace db

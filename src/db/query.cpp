@@ -66,25 +66,20 @@ void TParam::clear() {
     m_assigned = false;
 }
 
-TQuery::TQuery(TDatabase* database, const QString& sql) : m_database(nullptr) {
-    setDatabase(database);
+TQuery::TQuery(TDatabase* database, const QString& sql) : m_database(database) {
     if (!sql.isEmpty())
         setSql(sql);
-}
-
-TQuery::~TQuery() {
-    setDatabase(nullptr);
 }
 
 void TQuery::setDatabase(TDatabase* database) {
     if (database == m_database)
         return;
     close();
-    if (m_database)
-        m_database->unregisterDataset(this);
     m_database = database;
-    if (m_database)
-        m_database->registerDataset(this);
+}
+
+bool TQuery::isOpen() const {
+    return m_active && m_openedIn && m_openedIn->load() == m_openedGeneration;
 }
 
 void TQuery::setSql(const QString& text) {
@@ -152,6 +147,8 @@ void TQuery::checkDatabase() const {
 void TQuery::open() {
     checkDatabase();
     close();
+    m_openedIn = m_database->connectionGeneration();
+    m_openedGeneration = m_openedIn->load();
     m_result = m_database->execute(sql(), boundParameters());
     m_active = true;
     m_row = 0;
@@ -162,6 +159,7 @@ void TQuery::open() {
 
 void TQuery::close() {
     m_active = false;
+    m_openedIn.reset();
     m_result = ResultSet();
     m_row = 0;
     m_bof = true;
@@ -180,7 +178,7 @@ void TQuery::scrolled() {
 }
 
 void TQuery::first() {
-    if (!m_active)
+    if (!isOpen())
         return;
     m_row = 0;
     m_bof = true;
@@ -202,7 +200,7 @@ void TQuery::next() {
 }
 
 void TQuery::prior() {
-    if (!m_active || m_result.rows.empty())
+    if (!isOpen() || m_result.rows.empty())
         return;
     m_eof = false;
     if (m_row <= 0) {
@@ -214,7 +212,7 @@ void TQuery::prior() {
 }
 
 void TQuery::last() {
-    if (!m_active || m_result.rows.empty())
+    if (!isOpen() || m_result.rows.empty())
         return;
     m_row = static_cast<int>(m_result.rows.size()) - 1;
     m_bof = m_row == 0;
@@ -223,7 +221,7 @@ void TQuery::last() {
 }
 
 void TQuery::moveTo(int row) {
-    if (!m_active || row < 0 || row >= static_cast<int>(m_result.rows.size()))
+    if (!isOpen() || row < 0 || row >= static_cast<int>(m_result.rows.size()))
         return;
     m_row = row;
     m_bof = row == 0;
@@ -232,7 +230,7 @@ void TQuery::moveTo(int row) {
 }
 
 bool TQuery::locate(const QString& column, const Value& value) {
-    if (!m_active)
+    if (!isOpen())
         return false;
     const int index = columnIndex(column);
     if (index < 0)
@@ -255,7 +253,7 @@ int TQuery::columnIndex(const QString& name) const {
 
 const Value& TQuery::currentValue(int column) const {
     static const Value nullValue;
-    if (!m_active)
+    if (!isOpen())
         throw DatabaseError(QStringLiteral("Consulta fechada: campo indisponível"));
     if (column < 0 || column >= static_cast<int>(m_result.columns.size()))
         throw DatabaseError(QStringLiteral("Campo de número %1 não existe nesta consulta").arg(column));
@@ -264,7 +262,7 @@ const Value& TQuery::currentValue(int column) const {
 }
 
 std::optional<TField> TQuery::findField(const QString& name) const {
-    if (!m_active)
+    if (!isOpen())
         return std::nullopt;
     const int index = columnIndex(name);
     if (index < 0)
@@ -275,7 +273,7 @@ std::optional<TField> TQuery::findField(const QString& name) const {
 TField TQuery::fieldByName(const QString& name) const {
     if (auto field = findField(name))
         return *field;
-    if (!m_active)
+    if (!isOpen())
         throw DatabaseError(QStringLiteral("Consulta fechada: campo '%1' indisponível").arg(name));
     throw DatabaseError(QStringLiteral("Campo '%1' não encontrado").arg(name));
 }

@@ -6,6 +6,7 @@
 #include "db/database.h"
 
 #include <QStringList>
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -64,12 +65,10 @@ private:
 class TQuery {
 public:
     explicit TQuery(TDatabase* database = nullptr, const QString& sql = QString());
-    ~TQuery();
     TQuery(const TQuery&) = delete;
     TQuery& operator=(const TQuery&) = delete;
 
     TDatabase* database() const { return m_database; }
-    // A query belongs to its database's datasets, which a new connection handover closes.
     void setDatabase(TDatabase* database);
 
     // The statement text. Changing it closes the query and rebuilds the parameter list; values of
@@ -88,14 +87,15 @@ public:
     // Runs the statement and keeps its rows; the first row becomes current.
     void open();
     void close();
-    bool active() const { return m_active; }
+    // Open, and its database has not been closed (or its datasets closed) since it was opened.
+    bool active() const { return isOpen(); }
     // Runs a statement that returns no rows; the rows it changed.
     long long execSql();
 
-    bool eof() const { return !m_active || m_eof; }
+    bool eof() const { return !isOpen() || m_eof; }
     bool bof() const { return m_bof; }
-    bool isEmpty() const { return !m_active || m_result.rows.empty(); }
-    int recordCount() const { return m_active ? static_cast<int>(m_result.rows.size()) : 0; }
+    bool isEmpty() const { return !isOpen() || m_result.rows.empty(); }
+    int recordCount() const { return isOpen() ? static_cast<int>(m_result.rows.size()) : 0; }
     int recNo() const { return m_row + 1; }
     void first();
     void next();
@@ -121,11 +121,7 @@ public:
     std::unique_ptr<TQuery> copyWithoutValues() const;
 
 private:
-    friend class TDatabase;
-    void detachFromDatabase() {
-        close();
-        m_database = nullptr;
-    }
+    bool isOpen() const;
     void rebuildParams();
     std::vector<BoundParameter> boundParameters() const;
     void checkDatabase() const;
@@ -136,6 +132,10 @@ private:
     std::vector<TParam> m_params;
     ResultSet m_result;
     bool m_active = false;
+    // The connection generation the rows were read in: closing the database (or its datasets) from
+    // any thread makes them unreadable without touching this object.
+    std::shared_ptr<const std::atomic<std::uint64_t>> m_openedIn;
+    std::uint64_t m_openedGeneration = 0;
     bool m_bof = true;
     bool m_eof = true;
     int m_row = 0;

@@ -1,5 +1,7 @@
 #include "module/base_forms.h"
 
+#include "module/exception_handler.h"
+
 #include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
@@ -147,8 +149,11 @@ void TF_Single_Form5::Sair1Click() {
 bool TF_Single_Form5::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::KeyPress) {
         auto* widget = qobject_cast<QWidget*>(watched);
-        if (widget && widget != this && isAncestorOf(widget) && widget->hasFocus())
-            return FormKeyPress(static_cast<QKeyEvent*>(event));
+        if (widget && widget != this && isAncestorOf(widget) && widget->hasFocus()) {
+            bool consumed = false;
+            guarded(this, [&] { consumed = FormKeyPress(static_cast<QKeyEvent*>(event)); });
+            return consumed;
+        }
     }
     return TF_Global_Form5::eventFilter(watched, event);
 }

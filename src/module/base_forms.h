@@ -49,7 +49,9 @@ public slots:
     void Sair1Click();
 
 protected:
-    virtual void FormCreate();
+    // Runs at the end of construction; a derived window does its own creation work in its own
+    // constructor, after this one.
+    void FormCreate();
     // Enter: in a grid the current column moves one to the right (wrapping) and the grid still gets
     // the key; in a multi-line text Enter keeps its meaning; elsewhere the key is consumed and focus
     // moves to the next control. Returns true when the key was consumed.

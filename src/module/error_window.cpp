@@ -112,7 +112,19 @@ QString mensagemDoBanco(const QString& mensagemTecnica) {
 
 void TF_Erro::Translate(QObject*, const QString& message) {
     // Errors of the online accounting posting have their own window, which this module does not
-    // have: they are shown here like any other error rather than lost.
+    // have yet: they are shown here like any other error rather than lost.
+    if (isVisible()) {
+        // Raised while an earlier error is on screen (its window runs its own event loop): shown
+        // next, so the earlier one keeps its technical text for "Copiar informações técnicas".
+        m_pending.append(message);
+        return;
+    }
+    mostrar(message);
+    while (!m_pending.isEmpty())
+        mostrar(m_pending.takeFirst());
+}
+
+void TF_Erro::mostrar(const QString& message) {
     sMensagemTecnica = message;
     QString shown;
     try {
@@ -121,8 +133,6 @@ void TF_Erro::Translate(QObject*, const QString& message) {
         shown = message; // the failure being reported must still reach the user
     }
     Memo1->setPlainText(shown);
-    if (isVisible())
-        return; // already open for an earlier error: it now shows the newest one
     exec();
 }
 

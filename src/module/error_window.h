@@ -5,6 +5,7 @@
 
 #include <QDialog>
 #include <QString>
+#include <QStringList>
 
 class QAction;
 class QLabel;
@@ -32,6 +33,9 @@ public:
     QAction* Fechar1;
     QString sMensagemTecnica;
 
+    // Only "&OK" and "Fechar" close the window: Escape does not.
+    void reject() override {}
+
 public slots:
     void SpeedButton1Click();
     void Copiarinformaestcnicas1Click();
@@ -41,6 +45,8 @@ protected:
 
 private:
     void retranslateUi();
+    void mostrar(const QString& message);
+    QStringList m_pending; // errors raised while the window was open, shown after it in order
 };
 
 // The text the plant database gives the user for a failure's technical message.

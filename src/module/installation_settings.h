@@ -8,7 +8,7 @@ namespace shell {
 
 // The database role every connection enables, and where its password comes from: the file named by
 // STATION_ROLE_PASSWORD_FILE (first line), else STATION_ROLE_PASSWORD. Empty when neither is set.
-// The password is never shown or logged.
+// Read once; the environment variable is then removed from the process. Never shown or logged.
 inline constexpr const char* kDatabaseRole = "ZOLTA_USER";
 QString databaseRolePassword();
 

@@ -28,6 +28,9 @@ public:
     // was played. Never fails.
     bool TocarSomErro();
 
+    // Only "Ok" (or, where shown, "&Sim"/"&Não") closes the window: Escape does not.
+    void reject() override {}
+
 protected:
     void showEvent(QShowEvent* event) override;
     void changeEvent(QEvent* event) override;

@@ -6,13 +6,14 @@
 #include "module/database_services.h"
 #include "module/error_window.h"
 #include "module/exception_handler.h"
+#include "module/installation_settings.h"
 #include "station/station_window.h"
 
 #include <QApplication>
 #include <QMessageBox>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QThread>
-#include <memory>
 #include <vector>
 
 namespace shell {
@@ -74,6 +75,7 @@ void CarregarModulo() {
     // Creation order matters: LibExit frees in the same order.
     F_Erro = new TF_Erro;
     DataModule_Library = new TDataModule_Library;
+    databaseRolePassword(); // taken out of the environment before the station starts any program
     common::FormatSettings settings = common::formatSettings();
     settings.shortDateFormat = QStringLiteral("dd/MM/yyyy");
     common::setFormatSettings(settings);
@@ -116,14 +118,16 @@ void AbreEstacao(station::TF_ProducaoAutomatizada* window, bool modal) {
         window->showMaximized();
         return;
     }
-    std::unique_ptr<station::TF_ProducaoAutomatizada> owned(window);
+    // Freed here in both cases, also when the window would otherwise free itself on closing.
+    QPointer<station::TF_ProducaoAutomatizada> guard(window);
+    window->setAttribute(Qt::WA_DeleteOnClose, false);
+    auto freeWindow = qScopeGuard([&guard] { delete guard.data(); });
     const double server = DataHoraServidor().days;
     const double local = common::nowDayCount();
     if (server - kDiferencaMaximaRelogio > local || server + kDiferencaMaximaRelogio < local) {
-        QMessageBox box(QMessageBox::Warning,
-                        QCoreApplication::translate("AbreEstacao", ".:: Advertência ::."),
-                        QCoreApplication::translate(
-                            "AbreEstacao", "Data/hora do servidor é muito diferente do computador local."),
+        QMessageBox box(QMessageBox::Warning, QCoreApplication::translate("AbreEstacao", ".:: Advertência ::."),
+                        QCoreApplication::translate("AbreEstacao",
+                                                    "Data/hora do servidor é muito diferente do computador local."),
                         QMessageBox::Ok);
         box.setObjectName(QStringLiteral("MensagemRelogio"));
         box.exec();

@@ -286,6 +286,33 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(DatabaseError, nome.asString());
     }
 
+    void closingTheConnectionClosesItsQueries() {
+        m_db->execute("insert into zolta_pcp.caixa (id, nome) values (1, 'a')");
+        TQuery query(m_db.get(), "select id, nome from zolta_pcp.caixa where nome like 'A'");
+        query.open();
+        QVERIFY(query.isEmpty()); // LIKE tells case apart, as on the server
+        query.setSql("select id, nome from zolta_pcp.caixa");
+        query.open();
+        const TField nome = query.fieldByName("nome");
+        // Closed from another thread: the query is not touched, it reads as closed.
+        std::thread([this] { m_db->closeDatasets(); }).join();
+        QVERIFY(!query.active());
+        QVERIFY(query.eof());
+        QCOMPARE(query.recordCount(), 0);
+        QVERIFY_THROWS_EXCEPTION(DatabaseError, nome.asString());
+        query.open();
+        QCOMPARE(nome.asString(), QString("a"));
+        // Re-attaching the connection closes what was open before.
+        const StationHostConnection connection = m_db->hostConnection();
+        TDatabase second(QStringLiteral("Segundo"));
+        second.attachHandle(connection);
+        TQuery other(&second, "select nome from zolta_pcp.caixa");
+        other.open();
+        second.attachHandle(connection);
+        QVERIFY(!other.active());
+        QVERIFY(query.active()); // another connection object's queries are not affected
+    }
+
     void failedSetUpLeavesNoConnection() {
         TDatabase database(QStringLiteral("Falha"));
         database.setAfterConnect([](TDatabase& db) { db.execute("select * from tabela_que_nao_existe"); });

@@ -121,6 +121,7 @@ private slots:
         QFETCH(double, company);
         addSessionRow("OUTRO PROGRAMA", "fica", 0);
         addSessionRow("X*BDE*LANGUAGE", "fica também", 0);
+        addSessionRow("*bde*LANGUAGE", "3", 0); // the marker is upper case
         int order = 0;
         for (const QString& row : rows)
             addSessionRow(row.section('=', 0, 0), row.section('=', 1), ++order);
@@ -129,7 +130,7 @@ private slots:
         QCOMPARE(scalar("select zolta.pkg_zolta.get_empresa from dual").asFloat(), company);
         // The module's rows are gone, the others untouched.
         QCOMPARE(scalar("select count(*) from zolta.zolta_session where name like '*BDE*%'").asInteger(), 0);
-        QCOMPARE(scalar("select count(*) from zolta.zolta_session").asInteger(), 2);
+        QCOMPARE(scalar("select count(*) from zolta.zolta_session").asInteger(), 3);
     }
 
     void afterConnectRunsTwicePerHandover() {
@@ -221,6 +222,7 @@ private slots:
         m_host.reset(); // the host closes its connection after the module is gone
         QCOMPARE(dlclose(m_library), 0);
         m_library = nullptr;
+        QVERIFY2(!dlopen(STATION_MODULE_FILE, RTLD_NOW | RTLD_NOLOAD), "the module stayed loaded");
     }
 };
 

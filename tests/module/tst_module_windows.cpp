@@ -53,14 +53,16 @@ private slots:
 
         QString shown;
         bool sawOkButton = false;
-        ModalAnswer answer([&](QWidget* window) {
-            QCOMPARE(window, static_cast<QWidget*>(F_Erro));
-            shown = F_Erro->Memo1->toPlainText();
-            sawOkButton = F_Erro->SpeedButton1->text() == QLatin1String("&OK");
-            F_Erro->Copiarinformaestcnicas1->trigger();
-            F_Erro->SpeedButton1->click();
-        });
-        F_Erro->Translate(nullptr, failure);
+        {
+            ModalAnswer answer([&](QWidget* window) {
+                QCOMPARE(window, static_cast<QWidget*>(F_Erro));
+                shown = F_Erro->Memo1->toPlainText();
+                sawOkButton = F_Erro->SpeedButton1->text() == QLatin1String("&OK");
+                F_Erro->Copiarinformaestcnicas1->trigger();
+                F_Erro->SpeedButton1->click();
+            });
+            F_Erro->Translate(nullptr, failure);
+        }
         QCOMPARE(shown, QStringLiteral("Coluna inexistente no banco de dados."));
         QVERIFY(sawOkButton);
         QCOMPARE(F_Erro->result(), int(QDialog::Accepted));
@@ -68,6 +70,24 @@ private slots:
         const QStringList copied = QApplication::clipboard()->text().split('\n');
         QCOMPARE(copied, (QStringList{"****** Mensagem Exibida ******", shown, "",
                                       QString::fromUtf8("****** Mensagem Técnica ******"), failure}));
+
+        // An error raised while the window is open is shown after it, and Escape closes neither.
+        QStringList shownInOrder, technical;
+        {
+            ModalAnswer whileOpen([&](QWidget*) {
+                if (shownInOrder.isEmpty()) {
+                    F_Erro->Translate(nullptr, "segundo erro");
+                    QTest::keyClick(F_Erro->Memo1, Qt::Key_Escape);
+                    QVERIFY(F_Erro->isVisible());
+                }
+                shownInOrder << F_Erro->Memo1->toPlainText();
+                technical << F_Erro->sMensagemTecnica;
+                F_Erro->SpeedButton1->click();
+            });
+            F_Erro->Translate(nullptr, "primeiro erro");
+        }
+        QCOMPARE(technical, (QStringList{"primeiro erro", "segundo erro"}));
+        QCOMPARE(shownInOrder, (QStringList{"primeiro erro", "segundo erro"}));
 
         // The same window serves the next error; "Fechar" closes it with OK as well.
         ModalAnswer closeWithMenu([&](QWidget*) {
@@ -104,6 +124,8 @@ private slots:
             onTop = message->windowFlags().testFlag(Qt::WindowStaysOnTopHint);
             yesNoHidden =
                 message->btnSim->isHidden() && message->btnNao->isHidden() && message->btnOk->isVisible();
+            QTest::keyClick(message, Qt::Key_Escape); // only "Ok" closes it
+            QVERIFY(message->isVisible());
             message->btnOk->click();
         });
         qputenv("STATION_ERROR_SOUND", m_plant.folder().toUtf8() + "/nao-existe.wav");
