@@ -3,6 +3,7 @@
 #include "db/query.h"
 #include "modal_answer.h"
 #include "module/base_forms.h"
+#include "module/data_module.h"
 #include "module/database_services.h"
 #include "module/error_window.h"
 #include "module/message_window.h"
@@ -196,6 +197,20 @@ private slots:
         QCOMPARE(dispatcher.activeLanguage(), 1);
         QTRY_COMPARE(window.Copiarinformaestcnicas1->text(),
                      QString::fromUtf8("Copiar informações técnicas"));
+    }
+
+    void dataModuleReadsTheGridTextsBesideTheProgram() {
+        QVERIFY(!TDataModule_Library().cxLocalizer.active()); // no file: the built-in texts
+        QFile file(TDataModule_Library::localizerFilePath());
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("[Portuguese]\nscxGridNoDataInfoText=<Sem dados>\n[Spanish]\nscxGridNoDataInfoText=<Sin "
+                   "datos>\n");
+        file.close();
+        TDataModule_Library dataModule;
+        file.remove();
+        QVERIFY(dataModule.cxLocalizer.active());
+        QCOMPARE(dataModule.cxLocalizer.text("scxGridNoDataInfoText", "<No data>"),
+                 QStringLiteral("<Sin datos>"));
     }
 
     void gridLocalizerFile() {
