@@ -73,8 +73,10 @@ void CarregarModulo() {
         return;
     requireApplication();
     // Creation order matters: LibExit frees in the same order.
-    F_Erro = new TF_Erro;
-    DataModule_Library = new TDataModule_Library;
+    if (!F_Erro)
+        F_Erro = new TF_Erro;
+    if (!DataModule_Library)
+        DataModule_Library = new TDataModule_Library;
     databaseRolePassword(); // taken out of the environment before the station starts any program
     common::FormatSettings settings = common::formatSettings();
     settings.shortDateFormat = QStringLiteral("dd/MM/yyyy");
