@@ -4,12 +4,9 @@
 # when there is no display). Extra arguments go to the host launcher.
 #   STATION_DEMO_DB           the demo database file (var/demo.db)
 #   STATION_DEMO_WORKSTATION  the workstation the demo's peripherals are filed under (ESTACAO-DEMO)
-#   STATION_DEMO_SECONDS      how long the station runs; 0 keeps it open until its window closes (5)
+#   STATION_DEMO_SECONDS      how long the station runs; 0 keeps it open until its window closes,
+#                             which needs a display (5)
 set -euo pipefail
-if [[ "${STATION_DEMO_SECONDS:-5}" == 0 && -z "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]]; then
-  echo "STATION_DEMO_SECONDS=0 needs a display: without one nobody can close the station window." >&2
-  exit 4
-fi
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/install-deps.sh"
 "$root/scripts/build.sh" "$root/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSTATION_BUILD_TESTS=OFF

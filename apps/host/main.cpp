@@ -191,6 +191,10 @@ int main(int argc, char** argv) {
     Options options;
     if (!parseOptions(app, options))
         return BadOptions;
+    if (options.runForSeconds == 0 && QGuiApplication::platformName() == QLatin1String("offscreen")) {
+        printError(QStringLiteral("Sem tela, ninguém poderia fechar a estação: informe --run-for."));
+        return BadOptions;
+    }
     if (!options.workstation.isEmpty())
         qputenv("ClientName", options.workstation.toUtf8());
 

@@ -29,6 +29,9 @@ public:
     void set(const FormatSettings& settings) {
         std::lock_guard lock(m_mutex);
         m_settings = settings;
+        // Own copy of the text: a literal of a library that is later unloaded must not stay behind.
+        m_settings.shortDateFormat =
+            QString(settings.shortDateFormat.constData(), settings.shortDateFormat.size());
     }
 
 private:

@@ -27,6 +27,7 @@ TDatabase::~TDatabase() {
         std::erase(g_databases, this);
     }
     close();
+    m_generation->store(kDestroyed); // queries that outlive this object refuse to run
 }
 
 TDatabase& TDatabase::byName(const QString& databaseName) {

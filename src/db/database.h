@@ -58,6 +58,8 @@ public:
     // as closed afterwards. Closing or re-attaching the connection does the same.
     void closeDatasets();
     std::shared_ptr<const std::atomic<std::uint64_t>> connectionGeneration() const { return m_generation; }
+    // The generation of a connection object that no longer exists.
+    static constexpr std::uint64_t kDestroyed = ~std::uint64_t{0};
 
     // The connection of that name among those alive in the process (names compared without regard
     // to case; the newest first). Throws DatabaseError when there is none. The caller keeps the
@@ -78,7 +80,8 @@ private:
     std::unique_ptr<Engine> m_engine;
     StationHostConnection m_connection{0, nullptr};
     int m_blockDepth = 0;
-    std::shared_ptr<std::atomic<std::uint64_t>> m_generation = std::make_shared<std::atomic<std::uint64_t>>(0);
+    std::shared_ptr<std::atomic<std::uint64_t>> m_generation =
+        std::make_shared<std::atomic<std::uint64_t>>(0);
 };
 
 } // namespace db

@@ -66,20 +66,20 @@ void TParam::clear() {
     m_assigned = false;
 }
 
-TQuery::TQuery(TDatabase* database, const QString& sql) : m_database(database) {
+TQuery::TQuery(TDatabase* database, const QString& sql) : m_database(nullptr) {
+    setDatabase(database);
     if (!sql.isEmpty())
         setSql(sql);
 }
 
 void TQuery::setDatabase(TDatabase* database) {
-    if (database == m_database)
-        return;
     close();
     m_database = database;
+    m_generation = database ? database->connectionGeneration() : nullptr;
 }
 
 bool TQuery::isOpen() const {
-    return m_active && m_openedIn && m_openedIn->load() == m_openedGeneration;
+    return m_active && m_generation && m_generation->load() == m_openedGeneration;
 }
 
 void TQuery::setSql(const QString& text) {
@@ -140,15 +140,14 @@ std::vector<BoundParameter> TQuery::boundParameters() const {
 }
 
 void TQuery::checkDatabase() const {
-    if (!m_database)
+    if (!m_database || m_generation->load() == TDatabase::kDestroyed)
         throw DatabaseError(QStringLiteral("Consulta sem banco de dados"));
 }
 
 void TQuery::open() {
     checkDatabase();
     close();
-    m_openedIn = m_database->connectionGeneration();
-    m_openedGeneration = m_openedIn->load();
+    m_openedGeneration = m_generation->load();
     m_result = m_database->execute(sql(), boundParameters());
     m_active = true;
     m_row = 0;
@@ -159,7 +158,6 @@ void TQuery::open() {
 
 void TQuery::close() {
     m_active = false;
-    m_openedIn.reset();
     m_result = ResultSet();
     m_row = 0;
     m_bof = true;

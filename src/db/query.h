@@ -93,10 +93,10 @@ public:
     long long execSql();
 
     bool eof() const { return !isOpen() || m_eof; }
-    bool bof() const { return m_bof; }
+    bool bof() const { return !isOpen() || m_bof; }
     bool isEmpty() const { return !isOpen() || m_result.rows.empty(); }
     int recordCount() const { return isOpen() ? static_cast<int>(m_result.rows.size()) : 0; }
-    int recNo() const { return m_row + 1; }
+    int recNo() const { return isOpen() ? m_row + 1 : 0; }
     void first();
     void next();
     void prior();
@@ -132,9 +132,10 @@ private:
     std::vector<TParam> m_params;
     ResultSet m_result;
     bool m_active = false;
-    // The connection generation the rows were read in: closing the database (or its datasets) from
-    // any thread makes them unreadable without touching this object.
-    std::shared_ptr<const std::atomic<std::uint64_t>> m_openedIn;
+    // The database's connection generation, and the one the rows were read in: closing the database
+    // (or its datasets) from any thread makes them unreadable without touching this object, and a
+    // destroyed database is known as such.
+    std::shared_ptr<const std::atomic<std::uint64_t>> m_generation;
     std::uint64_t m_openedGeneration = 0;
     bool m_bof = true;
     bool m_eof = true;

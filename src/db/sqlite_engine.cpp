@@ -350,8 +350,14 @@ sqlite3* SqliteEngine::openFile(const QString& path, OpenMode mode) {
 
 void SqliteEngine::configure(sqlite3* handle) {
     sqlite3_busy_timeout(handle, kBusyTimeoutMs);
-    // LIKE tells case apart on the server; statements written for it rely on that.
-    sqliteExecute(handle, "PRAGMA case_sensitive_like=ON");
+    // LIKE tells case apart on the server; statements written for it rely on that. Set only when
+    // needed: the setting expires every statement prepared on the connection.
+    if (sqliteScalar(handle, "SELECT 'a' LIKE 'A'").asInteger() != 0) {
+        sqliteExecute(handle, "PRAGMA case_sensitive_like=ON");
+        if (sqliteScalar(handle, "SELECT 'a' LIKE 'A'").asInteger() != 0)
+            throw DatabaseError(
+                QStringLiteral("O banco de dados não aceitou LIKE com distinção de maiúsculas"));
+    }
     if (sqlite3_db_readonly(handle, "main") == 1)
         return;
     // A rollback journal, not WAL, and a full sync at every commit: once a box's statement has

@@ -151,8 +151,9 @@ bool TF_Single_Form5::eventFilter(QObject* watched, QEvent* event) {
         auto* widget = qobject_cast<QWidget*>(watched);
         if (widget && widget != this && isAncestorOf(widget) && widget->hasFocus()) {
             bool consumed = false;
-            guarded(this, [&] { consumed = FormKeyPress(static_cast<QKeyEvent*>(event)); });
-            return consumed;
+            // A key whose handling failed goes no further (Enter would press the default button).
+            return guarded(this, [&] { consumed = FormKeyPress(static_cast<QKeyEvent*>(event)); }) ? consumed
+                                                                                                   : true;
         }
     }
     return TF_Global_Form5::eventFilter(watched, event);

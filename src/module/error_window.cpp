@@ -7,11 +7,13 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QEvent>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QStyle>
 
 namespace shell {
@@ -113,10 +115,12 @@ QString mensagemDoBanco(const QString& mensagemTecnica) {
 void TF_Erro::Translate(QObject*, const QString& message) {
     // Errors of the online accounting posting have their own window, which this module does not
     // have yet: they are shown here like any other error rather than lost.
-    if (isVisible()) {
+    if (m_showing) {
         // Raised while an earlier error is on screen (its window runs its own event loop): shown
         // next, so the earlier one keeps its technical text for "Copiar informações técnicas".
-        m_pending.append(message);
+        // A failure that repeats (a timer's) is queued once.
+        if (m_pending.isEmpty() || m_pending.constLast() != message)
+            m_pending.append(message);
         return;
     }
     mostrar(message);
@@ -133,7 +137,17 @@ void TF_Erro::mostrar(const QString& message) {
         shown = message; // the failure being reported must still reach the user
     }
     Memo1->setPlainText(shown);
+    m_showing = true;
+    auto done = qScopeGuard([this] { m_showing = false; });
     exec();
+}
+
+void TF_Erro::keyPressEvent(QKeyEvent* event) {
+    if (event->matches(QKeySequence::Cancel)) {
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
 }
 
 void TF_Erro::SpeedButton1Click() {

@@ -33,20 +33,20 @@ public:
     QAction* Fechar1;
     QString sMensagemTecnica;
 
-    // Only "&OK" and "Fechar" close the window: Escape does not.
-    void reject() override {}
-
 public slots:
     void SpeedButton1Click();
     void Copiarinformaestcnicas1Click();
 
 protected:
     void changeEvent(QEvent* event) override;
+    // Only "&OK" and "Fechar" close the window: Escape does not.
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void retranslateUi();
     void mostrar(const QString& message);
     QStringList m_pending; // errors raised while the window was open, shown after it in order
+    bool m_showing = false;
 };
 
 // The text the plant database gives the user for a failure's technical message.

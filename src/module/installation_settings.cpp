@@ -1,30 +1,24 @@
 #include "module/installation_settings.h"
 
 #include <QFile>
+#include <QProcessEnvironment>
 
 namespace shell {
 
-namespace {
-
-QString readRolePassword() {
-    QString password;
+QString databaseRolePassword() {
     if (const QString path = qEnvironmentVariable("STATION_ROLE_PASSWORD_FILE"); !path.isEmpty()) {
         QFile file(path);
         if (file.open(QIODevice::ReadOnly))
-            password = QString::fromUtf8(file.readLine()).trimmed();
-    } else {
-        password = qEnvironmentVariable("STATION_ROLE_PASSWORD");
+            return QString::fromUtf8(file.readLine()).trimmed();
+        return QString();
     }
-    // Programs the station starts (the sound player, printing tools) must not inherit it.
-    qunsetenv("STATION_ROLE_PASSWORD");
-    return password;
+    return qEnvironmentVariable("STATION_ROLE_PASSWORD");
 }
 
-} // namespace
-
-QString databaseRolePassword() {
-    static const QString password = readRolePassword();
-    return password;
+QProcessEnvironment childProcessEnvironment() {
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove(QStringLiteral("STATION_ROLE_PASSWORD"));
+    return environment;
 }
 
 QString errorSoundFile() {

@@ -6,6 +6,7 @@
 #include <QEvent>
 #include <QFileInfo>
 #include <QFrame>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QProcess>
 #include <QPushButton>
@@ -71,7 +72,13 @@ bool TF_MensagemPadrao::TocarSomErro() {
     try {
         if (!PlayerErro.isEmpty() && QFileInfo(PlayerErro).isFile()) {
             const QString player = QStandardPaths::findExecutable(QStringLiteral("aplay"));
-            if (!player.isEmpty() && QProcess::startDetached(player, {QStringLiteral("-q"), PlayerErro}))
+            QProcess process;
+            process.setProgram(player);
+            process.setArguments({QStringLiteral("-q"), PlayerErro});
+            process.setProcessEnvironment(childProcessEnvironment());
+            process.setStandardOutputFile(QProcess::nullDevice());
+            process.setStandardErrorFile(QProcess::nullDevice());
+            if (!player.isEmpty() && process.startDetached())
                 return true;
         }
         QApplication::beep();
@@ -85,6 +92,14 @@ void TF_MensagemPadrao::showEvent(QShowEvent* event) {
     if (DisparaSomErro)
         TocarSomErro();
     QCoreApplication::processEvents(); // paint at once
+}
+
+void TF_MensagemPadrao::keyPressEvent(QKeyEvent* event) {
+    if (event->matches(QKeySequence::Cancel)) {
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
 }
 
 void ExibirMensagem(const QString& texto, int tamanhoFonte, bool tocarSom) {

@@ -28,12 +28,11 @@ public:
     // was played. Never fails.
     bool TocarSomErro();
 
-    // Only "Ok" (or, where shown, "&Sim"/"&Não") closes the window: Escape does not.
-    void reject() override {}
-
 protected:
     void showEvent(QShowEvent* event) override;
     void changeEvent(QEvent* event) override;
+    // Only "Ok" (or, where shown, "&Sim"/"&Não") closes the window: Escape does not.
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void retranslateUi();

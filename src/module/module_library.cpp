@@ -6,7 +6,6 @@
 #include "module/database_services.h"
 #include "module/error_window.h"
 #include "module/exception_handler.h"
-#include "module/installation_settings.h"
 #include "station/station_window.h"
 
 #include <QApplication>
@@ -77,7 +76,6 @@ void CarregarModulo() {
         F_Erro = new TF_Erro;
     if (!DataModule_Library)
         DataModule_Library = new TDataModule_Library;
-    databaseRolePassword(); // taken out of the environment before the station starts any program
     common::FormatSettings settings = common::formatSettings();
     settings.shortDateFormat = QStringLiteral("dd/MM/yyyy");
     common::setFormatSettings(settings);
@@ -127,9 +125,10 @@ void AbreEstacao(station::TF_ProducaoAutomatizada* window, bool modal) {
     const double server = DataHoraServidor().days;
     const double local = common::nowDayCount();
     if (server - kDiferencaMaximaRelogio > local || server + kDiferencaMaximaRelogio < local) {
-        QMessageBox box(QMessageBox::Warning, QCoreApplication::translate("AbreEstacao", ".:: Advertência ::."),
-                        QCoreApplication::translate("AbreEstacao",
-                                                    "Data/hora do servidor é muito diferente do computador local."),
+        QMessageBox box(QMessageBox::Warning,
+                        QCoreApplication::translate("AbreEstacao", ".:: Advertência ::."),
+                        QCoreApplication::translate(
+                            "AbreEstacao", "Data/hora do servidor é muito diferente do computador local."),
                         QMessageBox::Ok);
         box.setObjectName(QStringLiteral("MensagemRelogio"));
         box.exec();

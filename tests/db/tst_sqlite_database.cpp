@@ -311,6 +311,16 @@ private slots:
         second.attachHandle(connection);
         QVERIFY(!other.active());
         QVERIFY(query.active()); // another connection object's queries are not affected
+        // A query that outlives its connection object refuses to run.
+        std::unique_ptr<TQuery> orphan;
+        {
+            TDatabase third(QStringLiteral("Terceiro"));
+            third.attachHandle(connection);
+            orphan = std::make_unique<TQuery>(&third, "select nome from zolta_pcp.caixa");
+            orphan->open();
+        }
+        QVERIFY(!orphan->active());
+        QVERIFY_THROWS_EXCEPTION(DatabaseError, orphan->open());
     }
 
     void failedSetUpLeavesNoConnection() {

@@ -1,8 +1,10 @@
 #pragma once
 // Acting on modal windows while the code under test waits for them: while this object lives, each
-// showing of a modal window is handed to the action once (the action should close it).
+// showing of a modal window is handed to the action once. The action closes it; one it left open
+// (a check inside it failed) is closed after it, so a failing test fails instead of hanging.
 
 #include <QApplication>
+#include <QDialog>
 #include <QEvent>
 #include <QPointer>
 #include <QTimer>
@@ -18,8 +20,19 @@ public:
             if (!modal || modal == m_answering)
                 return; // nothing new: none, or the showing already answered
             m_answering = modal;
-            ++m_count;
-            m_action(modal);
+            if (++m_count > kMaxAnswers) {
+                m_poll.stop();
+                qCritical("modal windows keep coming back");
+            } else {
+                m_action(modal);
+            }
+            // An action that failed before closing its window must not leave the test waiting.
+            if (m_answering && m_answering->isVisible()) {
+                if (auto* dialog = qobject_cast<QDialog*>(m_answering.data()))
+                    dialog->done(QDialog::Rejected);
+                else
+                    m_answering->close();
+            }
         });
         m_poll.start(10);
     }
@@ -35,6 +48,7 @@ protected:
     }
 
 private:
+    static constexpr int kMaxAnswers = 20;
     std::function<void(QWidget*)> m_action;
     QTimer m_poll;
     QPointer<QWidget> m_answering;

@@ -45,9 +45,13 @@ private slots:
     }
 
     void failuresEndWithTheirOwnCode() {
-        Run run = runHost({"--database", m_plant.folder() + "/nao-existe.db"});
+        Run run = runHost({"--database", m_plant.folder() + "/nao-existe.db", "--run-for", "1"});
         QCOMPARE(run.exitCode, 2);
         QVERIFY(run.err.contains(QString::fromUtf8("Banco de dados indisponível")));
+
+        // Headless with no end set, nobody could ever close the station.
+        run = runHost({"--database", m_plant.freshCopy()});
+        QCOMPARE(run.exitCode, 4);
 
         const QString path = m_plant.freshCopy();
         {

@@ -1,6 +1,7 @@
 // The module as the host sees it: the library loaded at run time, its entry points looked up by
 // name, the host's open connection and session rows handed over, station windows opened and the
 // module released and unloaded.
+#include "common/conventions.h"
 #include "db/database.h"
 #include "db/query.h"
 #include "modal_answer.h"
@@ -223,6 +224,8 @@ private slots:
         QCOMPARE(dlclose(m_library), 0);
         m_library = nullptr;
         QVERIFY2(!dlopen(STATION_MODULE_FILE, RTLD_NOW | RTLD_NOLOAD), "the module stayed loaded");
+        // Nothing the module set up points into it any more.
+        QCOMPARE(common::shortDateText(45000), QStringLiteral("15/03/2023"));
     }
 };
 

@@ -75,8 +75,9 @@ private slots:
         // An error raised while the window is open is shown after it, and Escape closes neither.
         QStringList shownInOrder, technical;
         {
+            ModalAnswer* answering = nullptr;
             ModalAnswer whileOpen([&](QWidget*) {
-                if (shownInOrder.isEmpty()) {
+                if (answering->count() == 1) {
                     F_Erro->Translate(nullptr, "segundo erro");
                     QTest::keyClick(F_Erro->Memo1, Qt::Key_Escape);
                     QVERIFY(F_Erro->isVisible());
@@ -85,6 +86,7 @@ private slots:
                 technical << F_Erro->sMensagemTecnica;
                 F_Erro->SpeedButton1->click();
             });
+            answering = &whileOpen;
             F_Erro->Translate(nullptr, "primeiro erro");
         }
         QCOMPARE(technical, (QStringList{"primeiro erro", "segundo erro"}));
