@@ -1,9 +1,10 @@
 #include "db/plant_schema.h"
 
+#include "common/conventions.h"
 #include "db/errors.h"
 
 #include <QFile>
-#include <QHostInfo>
+#include <QSysInfo>
 
 namespace db {
 
@@ -35,7 +36,7 @@ void loadDemoPlant(TDatabase& database, const QString& workstation) {
 }
 
 QString defaultWorkstationName() {
-    return QHostInfo::localHostName().left(15).toUpper();
+    return common::upperAscii(QSysInfo::machineHostName().left(15));
 }
 
 } // namespace db

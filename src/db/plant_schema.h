@@ -13,7 +13,8 @@ void createPlantSchema(TDatabase& database);
 // Refuses, with a DatabaseError, a database that already holds a plant.
 void loadDemoPlant(TDatabase& database, const QString& workstation);
 
-// The workstation name a demo is loaded for when none is given: the host name in upper case.
+// The computer's name as the station knows a workstation: at most 15 characters, ASCII letters in
+// upper case. The demo is loaded for it when no name is given.
 QString defaultWorkstationName();
 
 } // namespace db

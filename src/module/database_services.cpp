@@ -2,12 +2,10 @@
 
 #include "common/conventions.h"
 #include "db/errors.h"
+#include "db/plant_schema.h"
 #include "db/query.h"
 #include "module/data_module.h"
 #include "module/module_library.h"
-
-#include <QHostInfo>
-#include <QSysInfo>
 
 namespace shell {
 
@@ -142,7 +140,7 @@ QString NomeEstacao() {
                          clientName.contains(QLatin1Char('?')) || clientName.contains(QChar(0x00FF));
     if (!missing)
         return common::upperAscii(trimmed);
-    return common::upperAscii(QSysInfo::machineHostName().left(15));
+    return db::defaultWorkstationName();
 }
 
 void SetarDataUtilizacaoLayout(const QString& databaseName, double idLayoutExp) {

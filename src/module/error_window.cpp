@@ -2,12 +2,12 @@
 
 #include "db/query.h"
 #include "module/database_services.h"
+#include "module/window_keys.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
 #include <QEvent>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QPainter>
@@ -28,6 +28,15 @@ QPixmap backgroundPicture(QSize size) {
     painter.drawRect(QRect(QPoint(1, 1), size - QSize(2, 2)));
     painter.fillRect(QRect(0, 0, 140, size.height()), QColor(225, 232, 245));
     return picture;
+}
+
+// The text the plant database gives the user for a failure's technical message.
+QString mensagemDoBanco(const QString& mensagemTecnica) {
+    db::TQuery query(&Data_Base(),
+                     QStringLiteral("select zolta.pkg_erro.mensagem_erro(:1) mensagem from dual"));
+    query.paramByName(QStringLiteral("1")).setAsString(mensagemTecnica);
+    query.open();
+    return query.fieldByName(QStringLiteral("mensagem")).asString();
 }
 
 } // namespace
@@ -104,14 +113,6 @@ void TF_Erro::changeEvent(QEvent* event) {
     QDialog::changeEvent(event);
 }
 
-QString mensagemDoBanco(const QString& mensagemTecnica) {
-    db::TQuery query(&Data_Base(),
-                     QStringLiteral("select zolta.pkg_erro.mensagem_erro(:1) mensagem from dual"));
-    query.paramByName(QStringLiteral("1")).setAsString(mensagemTecnica);
-    query.open();
-    return query.fieldByName(QStringLiteral("mensagem")).asString();
-}
-
 void TF_Erro::Translate(QObject*, const QString& message) {
     // Errors of the online accounting posting have their own window, which this module does not
     // have yet: they are shown here like any other error rather than lost.
@@ -143,11 +144,8 @@ void TF_Erro::mostrar(const QString& message) {
 }
 
 void TF_Erro::keyPressEvent(QKeyEvent* event) {
-    if (event->matches(QKeySequence::Cancel)) {
-        event->accept();
-        return;
-    }
-    QDialog::keyPressEvent(event);
+    if (!consumeEscape(event))
+        QDialog::keyPressEvent(event);
 }
 
 void TF_Erro::SpeedButton1Click() {

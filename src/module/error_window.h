@@ -49,7 +49,4 @@ private:
     bool m_showing = false;
 };
 
-// The text the plant database gives the user for a failure's technical message.
-QString mensagemDoBanco(const QString& mensagemTecnica);
-
 } // namespace shell

@@ -1,12 +1,12 @@
 #include "module/message_window.h"
 
 #include "module/installation_settings.h"
+#include "module/window_keys.h"
 
 #include <QApplication>
 #include <QEvent>
 #include <QFileInfo>
 #include <QFrame>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QProcess>
 #include <QPushButton>
@@ -95,11 +95,8 @@ void TF_MensagemPadrao::showEvent(QShowEvent* event) {
 }
 
 void TF_MensagemPadrao::keyPressEvent(QKeyEvent* event) {
-    if (event->matches(QKeySequence::Cancel)) {
-        event->accept();
-        return;
-    }
-    QDialog::keyPressEvent(event);
+    if (!consumeEscape(event))
+        QDialog::keyPressEvent(event);
 }
 
 void ExibirMensagem(const QString& texto, int tamanhoFonte, bool tocarSom) {

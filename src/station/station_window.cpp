@@ -1,7 +1,8 @@
 #include "station/station_window.h"
 
+#include "module/window_keys.h"
+
 #include <QEvent>
-#include <QKeyEvent>
 
 namespace station {
 
@@ -26,11 +27,8 @@ void TF_ProducaoAutomatizada::changeEvent(QEvent* event) {
 
 void TF_ProducaoAutomatizada::keyPressEvent(QKeyEvent* event) {
     // A stray Escape must not close a station that runs a line.
-    if (event->key() == Qt::Key_Escape) {
-        event->accept();
-        return;
-    }
-    QDialog::keyPressEvent(event);
+    if (!shell::consumeEscape(event))
+        QDialog::keyPressEvent(event);
 }
 
 } // namespace station

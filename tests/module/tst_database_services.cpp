@@ -9,7 +9,6 @@
 #include "plant_file.h"
 
 #include <QBuffer>
-#include <QHostInfo>
 #include <QImage>
 #include <QSysInfo>
 
