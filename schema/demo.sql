@@ -744,6 +744,17 @@ INSERT INTO zolta_pcp.pre_etiqueta (id_pre_etiqueta, id_alfa, codigo_barras, id_
 VALUES (100052, 'A100052', '0000010060000100052', 4, 6, trunc(sysdate) - 1, 'N', 0, 0);
 
 ------------------------------------------------------------------------------------------------
+-- The day so far: boxes the station rejected earlier today (the grid of the station shows them)
+------------------------------------------------------------------------------------------------
+
+INSERT INTO zolta_pcp.producao_automatica (id_producao_automatica, id_linha_producao, id_pre_etiqueta, string_plc, mensagem_erro, usuario_criacao)
+VALUES (zolta_pcp.sq_producao_automatica.NEXTVAL, 1, NULL, '0000010010000999999B1 03%12345g', 'ERROR_0004: Código não gerado no encaixotamento (Caixa não existe)', user);
+INSERT INTO zolta_pcp.producao_automatica (id_producao_automatica, id_linha_producao, id_pre_etiqueta, string_plc, mensagem_erro, usuario_criacao)
+VALUES (zolta_pcp.sq_producao_automatica.NEXTVAL, 1, 100052, '0000010060000100052B1 03%0g', 'ERROR_0002: Não leitura de peso na balança', user);
+INSERT INTO zolta_pcp.producao_automatica (id_producao_automatica, id_linha_producao, id_pre_etiqueta, string_plc, mensagem_erro, usuario_criacao)
+VALUES (zolta_pcp.sq_producao_automatica.NEXTVAL, 3, NULL, 'ERRO1', 'ERROR_0024: Timeout do leitor (ERRO1) Torfresma', user);
+
+------------------------------------------------------------------------------------------------
 -- Workstation peripherals (:estacao): scale models, parameters, scales, printer ports, tags
 ------------------------------------------------------------------------------------------------
 

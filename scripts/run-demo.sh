@@ -6,6 +6,7 @@
 #   STATION_DEMO_WORKSTATION  the workstation the demo's peripherals are filed under (ESTACAO-DEMO)
 #   STATION_DEMO_SECONDS      how long the station runs; 0 keeps it open until its window closes,
 #                             which needs a display (5)
+#   STATION_DEMO_SCREENSHOT   a picture of the station window taken before it closes (var/station.png)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/install-deps.sh"
@@ -25,4 +26,5 @@ fi
 echo
 echo "== Estação de produção automática (${STATION_DEMO_SECONDS:-5} s) =="
 "$root/build/bin/station_host" --database "$database" --workstation "$workstation" \
-  --run-for "${STATION_DEMO_SECONDS:-5}" "$@"
+  --run-for "${STATION_DEMO_SECONDS:-5}" --start \
+  --screenshot "${STATION_DEMO_SCREENSHOT:-$root/var/station.png}" "$@"

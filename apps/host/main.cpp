@@ -11,13 +11,16 @@
 #include "module/station_module.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QCommandLineParser>
 #include <QDialog>
 #include <QDir>
 #include <QFileInfo>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QTimer>
 
 #include <dlfcn.h>
@@ -36,6 +39,9 @@ struct Options {
     QString user;
     bool modal = false;
     int runForSeconds = 0;
+    QString line;       // the production line to select, by its id
+    bool start = false; // press the start button once the window is open
+    QString screenshot; // where to save a picture of the window before it closes
 };
 
 void printError(const QString& text) {
@@ -112,7 +118,16 @@ bool parseOptions(const QApplication& app, Options& options) {
         QStringLiteral("run-for"),
         QStringLiteral("Fecha a estação após estes segundos (0: quando a janela fechar)."),
         QStringLiteral("segundos"), QStringLiteral("0"));
-    parser.addOptions({database, company, language, workstation, user, modal, runFor});
+    const QCommandLineOption line(QStringLiteral("line"),
+                                  QStringLiteral("Seleciona a linha de produção com este código."),
+                                  QStringLiteral("código"));
+    const QCommandLineOption start(QStringLiteral("start"),
+                                   QStringLiteral("Inicia a estação assim que a janela abre."));
+    const QCommandLineOption screenshot(QStringLiteral("screenshot"),
+                                        QStringLiteral("Salva uma imagem da janela (PNG) antes de fechá-la."),
+                                        QStringLiteral("arquivo"));
+    parser.addOptions(
+        {database, company, language, workstation, user, modal, runFor, line, start, screenshot});
     parser.process(app);
     options.database = parser.value(database);
     options.company = parser.value(company);
@@ -120,6 +135,9 @@ bool parseOptions(const QApplication& app, Options& options) {
     options.workstation = parser.value(workstation);
     options.user = parser.value(user);
     options.modal = parser.isSet(modal);
+    options.line = parser.value(line);
+    options.start = parser.isSet(start);
+    options.screenshot = parser.value(screenshot);
     bool ok = false;
     options.runForSeconds = parser.value(runFor).toInt(&ok);
     if (options.database.isEmpty() || !ok || options.runForSeconds < 0) {
@@ -147,6 +165,51 @@ void writeSessionRows(db::TDatabase& database, const Options& options) {
             insert.execSql();
         }
     });
+}
+
+QWidget* stationWindow() {
+    for (QWidget* window : QApplication::topLevelWidgets())
+        if (window->objectName() == QLatin1String("F_ProducaoAutomatizada") && window->isVisible())
+            return window;
+    return nullptr;
+}
+
+// What an operator would do at the open window: choose the line, press start. Returns false when
+// the line asked for is not in the window's list.
+bool operateStation(const Options& options) {
+    QWidget* window = stationWindow();
+    if (!window)
+        return true;
+    if (!options.line.isEmpty()) {
+        auto* lines = window->findChild<QComboBox*>(QStringLiteral("DBLookupComboBox1"));
+        const int index = lines ? lines->findData(options.line.toLongLong()) : -1;
+        if (index < 0) {
+            printError(QStringLiteral("A linha %1 não está na lista da estação.").arg(options.line));
+            return false;
+        }
+        lines->setCurrentIndex(index);
+        std::printf("Linha selecionada: %s.\n", qUtf8Printable(lines->currentText()));
+    }
+    if (options.start) {
+        if (auto* button = window->findChild<QPushButton*>(QStringLiteral("btnInicio"));
+            button && button->isEnabled())
+            button->click();
+        std::printf("Início pedido: %s.\n", qUtf8Printable(window->windowTitle()));
+    }
+    std::fflush(stdout);
+    return true;
+}
+
+// At the end of the run: the station's last status, and its picture when asked.
+void reportStation(const Options& options) {
+    QWidget* window = stationWindow();
+    if (!window)
+        return;
+    if (auto* status = window->findChild<QLineEdit*>(QStringLiteral("edtprogresso")))
+        std::printf("Situação da estação: %s\n", qUtf8Printable(status->text()));
+    std::fflush(stdout);
+    if (!options.screenshot.isEmpty() && !window->grab().save(options.screenshot, "PNG"))
+        printError(QStringLiteral("Não foi possível salvar a imagem em %1").arg(options.screenshot));
 }
 
 struct ModuleLibrary {
@@ -217,8 +280,17 @@ int main(int argc, char** argv) {
     std::unique_ptr<UnattendedAnswerer> answerer;
     if (QGuiApplication::platformName() == QLatin1String("offscreen"))
         answerer = std::make_unique<UnattendedAnswerer>();
+    bool badLine = false;
+    QTimer::singleShot(0, &app, [&] {
+        if (!operateStation(options)) {
+            badLine = true;
+            if (QWidget* window = stationWindow())
+                window->close();
+        }
+    });
     if (options.runForSeconds > 0)
-        QTimer::singleShot(options.runForSeconds * 1000, &app, [] {
+        QTimer::singleShot(options.runForSeconds * 1000, &app, [&options] {
+            reportStation(options);
             for (QWidget* window : QApplication::topLevelWidgets())
                 if (window->objectName() == QLatin1String("F_ProducaoAutomatizada"))
                     window->close();
@@ -247,6 +319,8 @@ int main(int argc, char** argv) {
     }
     module.libExit();
     module.unload();
+    if (badLine)
+        return BadOptions;
     const int errors = answerer ? answerer->errorsShown() : 0;
     std::printf("Estação encerrada%s.\n",
                 errors ? qPrintable(QStringLiteral(" com %1 erro(s)").arg(errors)) : "");

@@ -72,6 +72,8 @@ double roundHalfEven(double value, int decimals = 0);
 double roundHalfAwayFromZero(double value, int decimals = 0);
 
 // Upper case: ASCII letters only, or the locale's full upper-casing (accented letters included).
+// Drops every character up to the blank (control characters included) at both ends.
+QString trimBlanksAndControls(const QString& text);
 QString upperAscii(const QString& text);
 QString upperFull(const QString& text);
 

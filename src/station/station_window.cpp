@@ -1,22 +1,498 @@
 #include "station/station_window.h"
 
+#include "common/code_page.h"
+#include "common/conventions.h"
+#include "module/database_services.h"
+#include "module/exception_handler.h"
 #include "module/window_keys.h"
+#include "station/error_codes.h"
+#include "station/main_table_model.h"
+#include "station/station_queries.h"
 
+#include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDateEdit>
 #include <QEvent>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QIODevice>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QStyle>
+#include <QTableView>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <cmath>
 
 namespace station {
 
+namespace {
+
+const QString kAsuan = QStringLiteral("Asuan");
+// Lines the log keeps: a station monitored all day must not grow without bound.
+constexpr int kLinhasDoLog = 5000;
+
+QFrame* amostraDeCor(const QColor& cor, QWidget* parent, const QString& nome) {
+    auto* amostra = new QFrame(parent);
+    amostra->setObjectName(nome);
+    amostra->setFixedSize(24, 16);
+    amostra->setFrameShape(QFrame::Box);
+    amostra->setAutoFillBackground(true);
+    QPalette paleta = amostra->palette();
+    paleta.setColor(QPalette::Window, cor);
+    amostra->setPalette(paleta);
+    return amostra;
+}
+
+} // namespace
+
 TF_ProducaoAutomatizada::TF_ProducaoAutomatizada(QWidget* parent)
     : QDialog(parent, Qt::Window | Qt::WindowSystemMenuHint | Qt::WindowMaximizeButtonHint |
-                          Qt::WindowCloseButtonHint) {
+                          Qt::WindowCloseButtonHint),
+      Q_Empresa(&shell::Data_Base(), sql::Q_Empresa()),
+      Q_ValidaTodasLinhasAplipack(&shell::Data_Base(), sql::Q_ValidaTodasLinhasAplipack()),
+      Q_Parametros(&shell::Data_Base(), sql::Q_Parametros()),
+      Q_ParametrosProducao(&shell::Data_Base(), sql::Q_ParametrosProducao()),
+      Q_Processo(&shell::Data_Base(), sql::Q_Processo()), MainTable(&shell::Data_Base(), sql::MainTable()),
+      Q_ListError(&shell::Data_Base(), sqlTabelaErros()),
+      Q_ParametrosPLC(&shell::Data_Base(), sql::Q_ParametrosPLC()),
+      retornos(std::make_shared<TRetornosEquipamento>()) {
     setObjectName(QStringLiteral("F_ProducaoAutomatizada"));
     setFont(QFont(QStringLiteral("Tahoma")));
     resize(1024, 700);
+
+    for (const QString& nome : sql::consultasDaThread()) {
+        QString texto;
+        if (nome == QLatin1String("Q_LinhaProducao"))
+            texto = sql::Q_LinhaProducao();
+        else if (nome == QLatin1String("Q_InsereProducao_Automatica"))
+            texto = sql::Q_InsereProducao_Automatica();
+        m_modelosDaThread.emplace(nome, std::make_unique<db::TQuery>(&shell::Data_Base(), texto));
+    }
+    Q_Empresa.setAfterScroll([this](db::TQuery&) { Q_EmpresaAfterScroll(); });
+
+    criarControles();
     retranslateUi();
+    // The window sees every key before its controls (F10 starts and stops from any control).
+    qApp->installEventFilter(this);
+}
+
+TF_ProducaoAutomatizada::~TF_ProducaoAutomatizada() {
+    // Threads read the window's slots and queue steps to it: none may outlive it.
+    const auto threads = findChildren<TThreadLeitura*>(Qt::FindDirectChildrenOnly);
+    for (TThreadLeitura* thread : threads)
+        thread->requestInterruption();
+    for (TThreadLeitura* thread : threads)
+        thread->wait();
+}
+
+db::TQuery& TF_ProducaoAutomatizada::modeloDaThread(const QString& nome) {
+    return *m_modelosDaThread.at(nome);
+}
+
+void TF_ProducaoAutomatizada::criarControles() {
+    auto* principal = new QVBoxLayout(this);
+
+    auto* topo = new QHBoxLayout;
+    const auto campo = [&](QLabel*& rotulo, QWidget* controle, const char* nome) {
+        auto* coluna = new QVBoxLayout;
+        rotulo = new QLabel(this);
+        rotulo->setObjectName(QLatin1String(nome));
+        rotulo->setBuddy(controle);
+        coluna->addWidget(rotulo);
+        coluna->addWidget(controle);
+        topo->addLayout(coluna);
+    };
+    DBLookupComboBox1 = new QComboBox(this);
+    DBLookupComboBox1->setObjectName(QStringLiteral("DBLookupComboBox1"));
+    DBLookupComboBox1->setMinimumWidth(320);
+    campo(lblLinha, DBLookupComboBox1, "lblLinha");
+    cxDateEdit1 = new QDateEdit(this);
+    cxDateEdit1->setObjectName(QStringLiteral("cxDateEdit1"));
+    cxDateEdit1->setCalendarPopup(true);
+    cxDateEdit1->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
+    campo(lblData, cxDateEdit1, "lblData");
+    edtestacao = new QLineEdit(this);
+    edtestacao->setObjectName(QStringLiteral("edtestacao"));
+    edtestacao->setEnabled(false);
+    campo(lblEstacao, edtestacao, "lblEstacao");
+    topo->addStretch();
+    btnatualizar = new QToolButton(this);
+    btnatualizar->setObjectName(QStringLiteral("btnatualizar"));
+    btnatualizar->setAutoRaise(true);
+    btnatualizar->setIcon(style()->standardIcon(QStyle::SP_BrowserReload));
+    btnatualizar->setIconSize(QSize(32, 32));
+    topo->addWidget(btnatualizar, 0, Qt::AlignBottom);
+    btnTabelaErros = new QToolButton(this);
+    btnTabelaErros->setObjectName(QStringLiteral("btnTabelaErros"));
+    btnTabelaErros->setAutoRaise(true);
+    btnTabelaErros->setIcon(style()->standardIcon(QStyle::SP_FileDialogDetailedView));
+    btnTabelaErros->setIconSize(QSize(32, 32));
+    topo->addWidget(btnTabelaErros, 0, Qt::AlignBottom);
+    principal->addLayout(topo);
+
+    auto* estado = new QHBoxLayout;
+    edtprogresso = new QLineEdit(this);
+    edtprogresso->setObjectName(QStringLiteral("edtprogresso"));
+    edtprogresso->setReadOnly(true);
+    QFont fonteStatus = edtprogresso->font();
+    fonteStatus.setPixelSize(32);
+    edtprogresso->setFont(fonteStatus);
+    estado->addWidget(edtprogresso, 1);
+    pnInicio = new QFrame(this);
+    pnInicio->setObjectName(QStringLiteral("pnInicio"));
+    pnInicio->setAutoFillBackground(true);
+    pnInicio->setMinimumSize(180, 56);
+    auto* painel = new QHBoxLayout(pnInicio);
+    btnInicio = new QPushButton(pnInicio);
+    btnInicio->setObjectName(QStringLiteral("btnInicio"));
+    btnInicio->setFlat(true);
+    btnInicio->setFocusPolicy(Qt::NoFocus);
+    QFont fonteBotao = btnInicio->font();
+    fonteBotao.setBold(true);
+    fonteBotao.setPixelSize(22);
+    btnInicio->setFont(fonteBotao);
+    btnInicio->setStyleSheet(QStringLiteral("QPushButton { color: white; border: none; }"));
+    painel->addWidget(btnInicio);
+    estado->addWidget(pnInicio);
+    principal->addLayout(estado);
+
+    cxGrid1 = new QTableView(this);
+    cxGrid1->setObjectName(QStringLiteral("cxGrid1"));
+    cxGrid1DBTableView1 = new TMainTableModel(cxGrid1);
+    cxGrid1DBTableView1->setObjectName(QStringLiteral("cxGrid1DBTableView1"));
+    cxGrid1->setModel(cxGrid1DBTableView1);
+    cxGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    cxGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
+    cxGrid1->setSelectionMode(QAbstractItemView::SingleSelection);
+    cxGrid1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    cxGrid1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    cxGrid1->setWordWrap(true);
+    cxGrid1->verticalHeader()->setVisible(false);
+    cxGrid1->verticalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    cxGrid1->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    cxGrid1->horizontalHeader()->setStretchLastSection(true);
+    principal->addWidget(cxGrid1, 1);
+
+    pnLegenda = new QFrame(this);
+    pnLegenda->setObjectName(QStringLiteral("pnLegenda"));
+    auto* legenda = new QHBoxLayout(pnLegenda);
+    lblLegendas = new QLabel(pnLegenda);
+    legenda->addWidget(lblLegendas);
+    pnERROR_9999 = amostraDeCor(TMainTableModel::corErroGeral(), pnLegenda, QStringLiteral("pnERROR_9999"));
+    legenda->addWidget(pnERROR_9999);
+    lblErrosGerais = new QLabel(pnLegenda);
+    legenda->addWidget(lblErrosGerais);
+    pnERROR_0005 =
+        amostraDeCor(TMainTableModel::corCaixaUtilizada(), pnLegenda, QStringLiteral("pnERROR_0005"));
+    legenda->addWidget(pnERROR_0005);
+    lblCaixaUtilizada = new QLabel(pnLegenda);
+    legenda->addWidget(lblCaixaUtilizada);
+    legenda->addStretch();
+    cbMonitorar = new QCheckBox(pnLegenda);
+    cbMonitorar->setObjectName(QStringLiteral("cbMonitorar"));
+    legenda->addWidget(cbMonitorar);
+    principal->addWidget(pnLegenda);
+
+    pnlLog = new QFrame(this);
+    pnlLog->setObjectName(QStringLiteral("pnlLog"));
+    auto* log = new QVBoxLayout(pnlLog);
+    log->setContentsMargins(0, 0, 0, 0);
+    mmMonitorar = new QPlainTextEdit(pnlLog);
+    mmMonitorar->setObjectName(QStringLiteral("mmMonitorar"));
+    mmMonitorar->setReadOnly(true);
+    mmMonitorar->setMaximumBlockCount(kLinhasDoLog);
+    log->addWidget(mmMonitorar);
+    pnlLog->setVisible(false);
+    mmMonitorar->setVisible(false);
+    principal->addWidget(pnlLog, 1);
+
+    TimerThread = new QTimer(this);
+    TimerThread->setObjectName(QStringLiteral("TimerThread"));
+    TimerThread->setInterval(kIntervaloReinicioMs);
+
+    edtprogresso->setText(tr("Parado"));
+    edtprogressoChange();
+    btnInicio->setText(textoBotaoIniciar());
+
+    const auto guardado = [this](auto passo) { return [this, passo] { shell::guarded(this, passo); }; };
+    connect(btnInicio, &QPushButton::clicked, this, guardado([this] { btnInicioClick(); }));
+    connect(btnatualizar, &QToolButton::clicked, this, guardado([this] { btnatualizarClick(); }));
+    connect(btnTabelaErros, &QToolButton::clicked, this, guardado([this] { btnTabelaErrosClick(); }));
+    connect(cbMonitorar, &QCheckBox::clicked, this, guardado([this] { cbMonitorarClick(); }));
+    connect(edtprogresso, &QLineEdit::textChanged, this, [this] { edtprogressoChange(); });
+    connect(TimerThread, &QTimer::timeout, this, guardado([this] { TimerThreadTimer(); }));
+    connect(cxDateEdit1, &QDateEdit::dateChanged, this, guardado([this] { AtualizaBotaoInicio(); }));
+    connect(DBLookupComboBox1, &QComboBox::currentIndexChanged, this, [this](int indice) {
+        if (m_preenchendoLinhas)
+            return;
+        shell::guarded(this, [&] {
+            if (indice >= 0 && Q_Empresa.active() && indice < Q_Empresa.recordCount())
+                Q_Empresa.moveTo(indice);
+            AtualizaBotaoInicio();
+        });
+    });
 }
 
 void TF_ProducaoAutomatizada::retranslateUi() {
-    setWindowTitle(tr("Produção Automática - Asuan"));
+    if (Q_Empresa.active() && !Q_Empresa.isEmpty() &&
+        Q_Empresa.fieldByName(QStringLiteral("FORNECEDOR_ESTEIRA_AUTOMAT")).asString() != kAsuan)
+        setWindowTitle(tr("Produção Automática - Conexão Balança/Leitor Serial"));
+    else
+        setWindowTitle(tr("Produção Automática - Asuan"));
+    lblLinha->setText(tr("Linha de Produção"));
+    lblData->setText(tr("Data de Produção"));
+    lblEstacao->setText(tr("Estação de Trabalho"));
+    btnatualizar->setToolTip(tr("Atualiza Informações"));
+    btnTabelaErros->setToolTip(tr("Tabela de Erros PLC/ERP"));
+    lblLegendas->setText(tr("Legendas:"));
+    lblErrosGerais->setText(tr("Erros gerais"));
+    lblCaixaUtilizada->setText(tr("Caixa já utilizada"));
+    cbMonitorar->setText(tr("Monitorar"));
+    btnInicio->setText(m_emExecucao ? textoBotaoParar() : textoBotaoIniciar());
+    cxGrid1DBTableView1->retraduzir();
+}
+
+QString TF_ProducaoAutomatizada::textoBotaoIniciar() const {
+    return tr("Iniciar");
+}
+QString TF_ProducaoAutomatizada::textoBotaoParar() const {
+    return tr("Parar");
+}
+
+void TF_ProducaoAutomatizada::pintarPainelInicio(const QColor& cor) {
+    QPalette paleta = pnInicio->palette();
+    paleta.setColor(QPalette::Window, cor);
+    pnInicio->setPalette(paleta);
+}
+
+void TF_ProducaoAutomatizada::preencherListaDeLinhas() {
+    m_preenchendoLinhas = true;
+    DBLookupComboBox1->clear();
+    const int descricao = Q_Empresa.columnIndex(QStringLiteral("DESCRICAO"));
+    const int id = Q_Empresa.columnIndex(QStringLiteral("ID_LINHA_PRODUCAO"));
+    for (const auto& linha : Q_Empresa.result().rows)
+        DBLookupComboBox1->addItem(linha[descricao].asString(), QVariant::fromValue(linha[id].asInteger()));
+    DBLookupComboBox1->setCurrentIndex(Q_Empresa.isEmpty() ? -1 : Q_Empresa.recNo() - 1);
+    m_preenchendoLinhas = false;
+}
+
+void TF_ProducaoAutomatizada::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    if (!event->spontaneous())
+        shell::guarded(this, [this] { FormShow(); });
+}
+
+void TF_ProducaoAutomatizada::FormShow() {
+    setWindowState(windowState() | Qt::WindowMaximized);
+
+    Q_Empresa.close();
+    Q_Empresa.open();
+    preencherListaDeLinhas();
+    Q_ValidaTodasLinhasAplipack.close();
+    Q_ValidaTodasLinhasAplipack.open();
+    retranslateUi(); // the caption follows the first line's supplier
+
+    cxDateEdit1->setDate(common::fromDayCount(std::floor(shell::DataHoraServidor().days)).date());
+    edtestacao->setText(shell::NomeEstacao());
+    AtualizaBotaoInicio();
+
+    const std::int64_t empresa =
+        Q_Empresa.isEmpty() ? 0 : Q_Empresa.fieldByName(QStringLiteral("CODIGO_EMPRESA")).asInteger();
+    Q_Parametros.close();
+    Q_Parametros.paramByName(QStringLiteral("codigo_empresa")).setAsInteger(empresa);
+    Q_Parametros.open();
+    Q_ParametrosProducao.close();
+    Q_ParametrosProducao.paramByName(QStringLiteral("CODIGO_EMPRESA")).setAsInteger(empresa);
+    Q_ParametrosProducao.paramByName(QStringLiteral("NOME_ESTACAO")).setAsString(edtestacao->text());
+    Q_ParametrosProducao.open();
+
+    edtprogresso->setText(tr("Aguardando iniciar o processo..."));
+    TimerThread->stop();
+    TimerThread->setInterval(kIntervaloReinicioMs);
+    btnatualizarClick();
+}
+
+void TF_ProducaoAutomatizada::AtualizaBotaoInicio() {
+    if (!edtestacao->text().isEmpty() && !DBLookupComboBox1->currentText().isEmpty() &&
+        !cxDateEdit1->text().isEmpty()) {
+        pnInicio->setEnabled(true);
+        if (m_emExecucao) {
+            btnInicio->setText(textoBotaoParar());
+            pintarPainelInicio(corEmExecucao());
+        } else {
+            pintarPainelInicio(corPodeIniciar());
+        }
+    } else {
+        pintarPainelInicio(corDesabilitado());
+        pnInicio->setEnabled(false);
+    }
+}
+
+void TF_ProducaoAutomatizada::Q_EmpresaAfterScroll() {
+    AtualizaBotaoInicio();
+    Q_Processo.close();
+    Q_Processo.paramByName(QStringLiteral("ID_LINHA_PRODUCAO"))
+        .setAsInteger(
+            Q_Empresa.isEmpty() ? 0 : Q_Empresa.fieldByName(QStringLiteral("ID_LINHA_PRODUCAO")).asInteger());
+    Q_Processo.open();
+}
+
+void TF_ProducaoAutomatizada::btnInicioClick() {
+    if (m_emExecucao) {
+        ControlaProcesso(false);
+        return;
+    }
+    // The constructor sets up the equipment; it may refuse the start (its reason is shown already).
+    auto thread = std::make_unique<TThreadLeitura>(*this, edtprogresso, m_fabricaAquisicao);
+    if (thread->abortado())
+        return;
+    TThreadLeitura* iniciada = thread.release();
+    connect(iniciada, &QThread::finished, this, [this, iniciada] {
+        shell::guarded(this, [&] { ExecutarDepoisThread(iniciada); });
+        iniciada->deleteLater();
+    });
+    m_threadAtual = iniciada;
+    ControlaProcesso(true);
+}
+
+void TF_ProducaoAutomatizada::ControlaProcesso(bool emExecucao) {
+    TThreadLeitura* thread = m_threadAtual;
+    const bool asuan = thread && thread->vEsteira == kAsuan;
+    m_emExecucao = emExecucao;
+    if (emExecucao) {
+        vErroThread = false;
+        edtprogresso->setText(tr("Aguardando a pesagem..."));
+        btnInicio->setText(textoBotaoParar());
+        pintarPainelInicio(corEmExecucao());
+        if (asuan)
+            TimerThread->start();
+        if (thread) {
+            thread->LimparCiclo();
+            const db::Value rendimento = shell::ValorConfiguracao(QStringLiteral("utiliza_rendimento"));
+            thread->utiliza_rendimento = rendimento.isNull() ? db::Value(0) : rendimento;
+            thread->idioma = 0;
+            if (!thread->isRunning() && !thread->isFinished())
+                thread->start();
+        }
+        DBLookupComboBox1->setEnabled(false);
+        cxDateEdit1->setEnabled(false);
+        return;
+    }
+
+    edtprogresso->setText(tr("Parado"));
+    btnInicio->setText(textoBotaoIniciar());
+    pintarPainelInicio(corPodeIniciar());
+    if (asuan)
+        TimerThread->stop();
+    if (thread) {
+        thread->AvisarParada();
+        if (!thread->isInterruptionRequested()) {
+            thread->DesconectarThread();
+            thread->requestInterruption();
+        }
+        Monitoragem(QStringLiteral("Finalizando Processo"));
+    }
+    DBLookupComboBox1->setEnabled(true);
+    cxDateEdit1->setEnabled(true);
+}
+
+void TF_ProducaoAutomatizada::TimerThreadTimer() {
+    btnInicioClick();
+    btnInicioClick();
+}
+
+void TF_ProducaoAutomatizada::ExecutarDepoisThread(TThreadLeitura* thread) {
+    edtprogresso->setText(tr("Parado"));
+    if (vErroThread.exchange(false))
+        ControlaProcesso(false);
+    if (m_threadAtual == thread)
+        m_threadAtual = nullptr;
+}
+
+void TF_ProducaoAutomatizada::btnatualizarClick() {
+    MainTable.close();
+    MainTable.paramByName(QStringLiteral("data_criacao"))
+        .setAsDateTime(db::DateTime{common::toDayCount(cxDateEdit1->date())});
+    MainTable.paramByName(QStringLiteral("id_linha_producao"))
+        .setAsInteger(Q_Empresa.active() && !Q_Empresa.isEmpty()
+                          ? Q_Empresa.fieldByName(QStringLiteral("ID_LINHA_PRODUCAO")).asInteger()
+                          : 0);
+    MainTable.open();
+    cxGrid1DBTableView1->carregar(MainTable);
+}
+
+void TF_ProducaoAutomatizada::cbMonitorarClick() {
+    if (cbMonitorar->isChecked()) {
+        mmMonitorar->clear();
+        pnlLog->setVisible(true);
+        mmMonitorar->setVisible(true);
+    } else {
+        mmMonitorar->setVisible(false);
+        pnlLog->setVisible(false);
+    }
+}
+
+void TF_ProducaoAutomatizada::edtprogressoChange() {
+    QPalette paleta = edtprogresso->palette();
+    paleta.setColor(QPalette::Text,
+                    edtprogresso->text() == tr("Parado") ? QColor(Qt::red) : QColor(Qt::black));
+    edtprogresso->setPalette(paleta);
+}
+
+void TF_ProducaoAutomatizada::Monitoragem(const QString& texto) {
+    const QString linha = common::logStampText(QDateTime::currentDateTime()) + QStringLiteral(": ") + texto;
+    if (QThread::currentThread() == thread())
+        acrescentarLog(linha);
+    else
+        QMetaObject::invokeMethod(
+            this, [this, linha] { acrescentarLog(linha); }, Qt::QueuedConnection);
+}
+
+void TF_ProducaoAutomatizada::acrescentarLog(const QString& linha) {
+    if (cbMonitorar->isChecked())
+        mmMonitorar->appendPlainText(linha);
+}
+
+void TF_ProducaoAutomatizada::DataPacketLeitorPacket(const QString& pacote) {
+    retornos->vRetornoComPortLeitor.gravar(common::trimBlanksAndControls(pacote));
+}
+
+void TF_ProducaoAutomatizada::DataPacketBalancaPacket(const QString& pacote) {
+    retornos->vRetornoComPortBalanca.gravar(common::trimBlanksAndControls(pacote));
+}
+
+void TF_ProducaoAutomatizada::ssClientBalancaRead(QIODevice* socket) {
+    retornos->vRetornossClientBalanca.gravar(common::fromCodePage1252(socket->readAll()));
+}
+
+void TF_ProducaoAutomatizada::ssClientAutomatizacaoRead(QIODevice* socket) {
+    retornos->vRetornossClientAutomatizacao.gravar(
+        common::trimBlanksAndControls(common::fromCodePage1252(socket->readAll())));
+}
+
+void TF_ProducaoAutomatizada::ssServerAutomatizacaoClientRead(QIODevice* socket) {
+    retornos->vRetornossServerAutomatizacao.gravar(common::fromCodePage1252(socket->readAll()));
+}
+
+void TF_ProducaoAutomatizada::closeEvent(QCloseEvent* event) {
+    // While the line runs the window cannot be closed from its title bar; a close asked by the
+    // program (the host ending, the module released) still goes through and stops the thread.
+    if (m_emExecucao && event->spontaneous()) {
+        event->ignore();
+        return;
+    }
+    shell::guarded(this, [this] {
+        if (m_threadAtual && !m_threadAtual->isInterruptionRequested())
+            m_threadAtual->requestInterruption();
+        m_threadAtual = nullptr;
+    });
+    QDialog::closeEvent(event);
 }
 
 void TF_ProducaoAutomatizada::changeEvent(QEvent* event) {
@@ -29,6 +505,19 @@ void TF_ProducaoAutomatizada::keyPressEvent(QKeyEvent* event) {
     // A stray Escape must not close a station that runs a line.
     if (!shell::consumeEscape(event))
         QDialog::keyPressEvent(event);
+}
+
+bool TF_ProducaoAutomatizada::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_F10) {
+        auto* widget = qobject_cast<QWidget*>(watched);
+        // Consumed where it is first delivered, so it never reaches a parent a second time.
+        if (widget && (widget == this || isAncestorOf(widget))) {
+            if (pnInicio->isEnabled())
+                shell::guarded(this, [this] { btnInicioClick(); });
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 } // namespace station

@@ -1,21 +1,138 @@
 #pragma once
-// The automated production station window: the window an operator leaves open beside a boxing line.
+// The automated production station window: the window an operator leaves open beside a boxing
+// line. The operator picks line and production date and presses one start/stop button; the reading
+// thread does the work while the window shows its status, an optional log and the day's boxes.
+
+#include "db/query.h"
+#include "station/reading_thread.h"
+#include "station/received_text.h"
 
 #include <QDialog>
+#include <QPointer>
+#include <atomic>
+#include <map>
+#include <memory>
+
+class QCheckBox;
+class QComboBox;
+class QDateEdit;
+class QFrame;
+class QIODevice;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+class QTableView;
+class QTimer;
+class QToolButton;
 
 namespace station {
+
+class TMainTableModel;
 
 class TF_ProducaoAutomatizada : public QDialog {
     Q_OBJECT
 public:
     explicit TF_ProducaoAutomatizada(QWidget* parent = nullptr);
+    ~TF_ProducaoAutomatizada() override;
+
+    // Panel colours of the start button: can start, running, disabled.
+    static QColor corPodeIniciar() { return QColor(0, 128, 0); }
+    static QColor corEmExecucao() { return QColor(204, 0, 0); }
+    static QColor corDesabilitado() { return QColor(128, 128, 128); }
+    static constexpr int kIntervaloReinicioMs = 1'500'000; // 25 minutes
+
+    // Controls.
+    QLabel* lblLinha;
+    QComboBox* DBLookupComboBox1;
+    QLabel* lblData;
+    QDateEdit* cxDateEdit1;
+    QLabel* lblEstacao;
+    QLineEdit* edtestacao;
+    QLineEdit* edtprogresso;
+    QFrame* pnInicio;
+    QPushButton* btnInicio;
+    QToolButton* btnatualizar;
+    QToolButton* btnTabelaErros;
+    QTableView* cxGrid1;
+    TMainTableModel* cxGrid1DBTableView1;
+    QFrame* pnLegenda;
+    QLabel* lblLegendas;
+    QFrame* pnERROR_9999;
+    QLabel* lblErrosGerais;
+    QFrame* pnERROR_0005;
+    QLabel* lblCaixaUtilizada;
+    QCheckBox* cbMonitorar;
+    QFrame* pnlLog;
+    QPlainTextEdit* mmMonitorar;
+    QTimer* TimerThread;
+
+    // Datasets, all on Data_Base.
+    db::TQuery Q_Empresa;
+    db::TQuery Q_ValidaTodasLinhasAplipack;
+    db::TQuery Q_Parametros;
+    db::TQuery Q_ParametrosProducao;
+    db::TQuery Q_Processo;
+    db::TQuery MainTable;
+    db::TQuery Q_ListError;
+    db::TQuery Q_ParametrosPLC;
+    // The template the reading thread copies under that name.
+    db::TQuery& modeloDaThread(const QString& nome);
+
+    // Received-text slots and the last equipment message consumed; shared with the reading threads.
+    std::shared_ptr<TRetornosEquipamento> retornos;
+    // The reading thread ended because of an error; consumed when it terminates.
+    std::atomic<bool> vErroThread{false};
+
+    TThreadLeitura* threadAtual() const { return m_threadAtual; }
+    bool emExecucao() const { return m_emExecucao; }
+    // Which equipment a new reading thread drives (by default the equipment of its supplier mode).
+    void setFabricaAquisicao(TFabricaAquisicao fabrica) { m_fabricaAquisicao = std::move(fabrica); }
+
+    // Operations of the window.
+    void FormShow();
+    void AtualizaBotaoInicio();
+    void Q_EmpresaAfterScroll();
+    void btnInicioClick();
+    void ControlaProcesso(bool emExecucao);
+    void TimerThreadTimer();
+    void ExecutarDepoisThread(TThreadLeitura* thread);
+    void btnatualizarClick();
+    void btnTabelaErrosClick();
+    void cbMonitorarClick();
+    void edtprogressoChange();
+    // Any thread: appends a time-stamped line while "Monitorar" is checked; lines of other threads
+    // are appended on the user-interface thread in the order they were produced.
+    void Monitoragem(const QString& texto);
+
+    // Equipment events: each replaces its slot's whole value.
+    void DataPacketLeitorPacket(const QString& pacote);
+    void DataPacketBalancaPacket(const QString& pacote);
+    void ssClientBalancaRead(QIODevice* socket);
+    void ssClientAutomatizacaoRead(QIODevice* socket);
+    void ssServerAutomatizacaoClientRead(QIODevice* socket);
 
 protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
     void changeEvent(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void criarControles();
     void retranslateUi();
+    void pintarPainelInicio(const QColor& cor);
+    void preencherListaDeLinhas();
+    void acrescentarLog(const QString& linha);
+    QString textoBotaoIniciar() const;
+    QString textoBotaoParar() const;
+
+    std::map<QString, std::unique_ptr<db::TQuery>> m_modelosDaThread;
+    TFabricaAquisicao m_fabricaAquisicao;
+    QPointer<TThreadLeitura> m_threadAtual;
+    bool m_emExecucao = false;
+    bool m_preenchendoLinhas = false;
 };
 
 } // namespace station

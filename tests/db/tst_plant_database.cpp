@@ -144,7 +144,7 @@ private slots:
         m_db->execute("insert into zolta_pcp.lote_entrada (id_lote_entrada, numero_caixa, peso) values (2, "
                       "'000002', 20)");
         m_db->execute("insert into zolta_pcp.producao_automatica (id_producao_automatica, id_lote_entrada, "
-                      "id_pre_etiqueta) values (1, 1, 100001)");
+                      "id_pre_etiqueta) values (1001, 1, 100001)");
         m_db->runBlock([this] {
             m_db->execute("select zolta_pcp.pkg_lote_entrada.set_cancelando_impressao(1), "
                           "zolta_pcp.pkg_lote_entrada.set_motivo_nao_impressao(:m) from dual",
@@ -163,7 +163,7 @@ private slots:
         QVERIFY(r.rows[1][2].isNull());
         QVERIFY(
             scalar(
-                "select id_lote_entrada from zolta_pcp.producao_automatica where id_producao_automatica = 1")
+                "select id_lote_entrada from zolta_pcp.producao_automatica where id_producao_automatica = 1001")
                 .isNull());
     }
 

@@ -1,0 +1,27 @@
+#include "station/production_records.h"
+
+namespace station {
+
+double GravarProducaoAutomatica(db::TQuery& Q_Aux, db::TQuery& Q_InsereProducao_Automatica,
+                                const TRegistroProducaoAutomatica& registro) {
+    Q_Aux.close();
+    Q_Aux.setSql(
+        QStringLiteral(" select zolta_pcp.sq_producao_automatica.nextval id_producao_automatica from dual"));
+    Q_Aux.open();
+    const double chave = Q_Aux.fieldByName(QStringLiteral("id_producao_automatica")).asFloat();
+    Q_Aux.close();
+
+    auto& insere = Q_InsereProducao_Automatica;
+    insere.paramByName(QStringLiteral("id_producao_automatica")).setAsFloat(chave);
+    insere.paramByName(QStringLiteral("id_linha_producao")).setValue(registro.id_linha_producao);
+    insere.paramByName(QStringLiteral("string_plc")).setValue(registro.string_plc);
+    insere.paramByName(QStringLiteral("mensagem_erro")).setValue(registro.mensagem_erro);
+    insere.paramByName(QStringLiteral("id_tabela_pcp")).setValue(registro.id_tabela_pcp);
+    insere.paramByName(QStringLiteral("id_pre_etiqueta")).setValue(registro.id_pre_etiqueta);
+    insere.paramByName(QStringLiteral("id_lote_entrada")).setValue(registro.id_lote_entrada);
+    insere.paramByName(QStringLiteral("data_producao")).setValue(registro.data_producao);
+    insere.execSql();
+    return chave;
+}
+
+} // namespace station

@@ -1,0 +1,265 @@
+#include "station/reading_thread.h"
+
+#include "common/conventions.h"
+#include "module/database_services.h"
+#include "module/exception_handler.h"
+#include "station/production_records.h"
+#include "station/station_queries.h"
+#include "station/station_window.h"
+
+#include <QLineEdit>
+#include <QPlainTextEdit>
+
+namespace station {
+
+namespace {
+
+const QString kAsuan = QStringLiteral("Asuan");
+const QString kAplipack = QStringLiteral("Aplipack");
+
+} // namespace
+
+TThreadLeitura::TThreadLeitura(TF_ProducaoAutomatizada& janela, QLineEdit* edit,
+                               const TFabricaAquisicao& fabrica)
+    : QThread(&janela), m_janela(&janela) {
+    FRetorno.clear();
+    FEdit = edit;
+    retornos = janela.retornos;
+    linhaSelecionada = TRegistro::doAtual(janela.Q_Empresa);
+    parametros = TRegistro::doAtual(janela.Q_Parametros);
+    parametrosProducao = TRegistro::doAtual(janela.Q_ParametrosProducao);
+    processo = TRegistro::doAtual(janela.Q_Processo);
+    nomeEstacao = janela.edtestacao->text();
+
+    vEsteira = linhaSelecionada.valor(QStringLiteral("FORNECEDOR_ESTEIRA_AUTOMAT")).asString();
+    const db::Value imprimeEtiquetaErro = linhaSelecionada.valor(QStringLiteral("IMPRIME_ETIQUETA_ERRO"));
+    if (imprimeEtiquetaErro.isNull())
+        throw common::ConversionError(
+            "Não foi possível converter o valor nulo em inteiro (imprime_etiqueta_erro)");
+    vImprimiEtiquetaErro = static_cast<int>(imprimeEtiquetaErro.asInteger());
+
+    janela.mmMonitorar->clear();
+    CriaQuerys();
+
+    // The equipment of the supplier mode; a mode without equipment of its own only waits for the stop.
+    if (fabrica) {
+        std::shared_ptr<TAquisicao> aquisicao = fabrica(*this);
+        if (aquisicao && !aquisicao->configurar())
+            m_abortado = true;
+        std::lock_guard lock(m_aquisicaoMutex);
+        m_aquisicao = std::move(aquisicao);
+    }
+}
+
+TThreadLeitura::~TThreadLeitura() {
+    // A thread that never ran (its start was refused) still holds its copies.
+    LiberaQuerys();
+}
+
+void TThreadLeitura::CriaQuerys() {
+    std::unique_ptr<db::TQuery>* copias[] = {&Q_Balanca,
+                                             &Q_ListaBalanca,
+                                             &Q_DetalhesProduto,
+                                             &Q_OrdemProducao,
+                                             &Q_Prioridade_OP,
+                                             &Q_OrdemProducaoDefault,
+                                             &Q_InsereLoteEntrada,
+                                             &Q_Tara,
+                                             &Q_Aux,
+                                             &Q_InsereProducao_Automatica,
+                                             &Q_Layout_Ordem,
+                                             &Q_Layout,
+                                             &Q_LinhaProducao,
+                                             &Q_ValidarEtiqueta,
+                                             &Q_DestinoOP,
+                                             &Q_LoteSeparacao,
+                                             &Q_PreEtiquetaQtdAmostra,
+                                             &Q_InsereLoteSeparacao,
+                                             &Q_PreEtiqueta,
+                                             &Q_AlteraPreEtiqueta,
+                                             &Q_BuscaOPAtiva};
+    const QStringList& nomes = sql::consultasDaThread();
+    for (int i = 0; i < nomes.size(); ++i)
+        *copias[i] = m_janela->modeloDaThread(nomes[i]).copyWithoutValues();
+}
+
+void TThreadLeitura::LiberaQuerys() {
+    for (auto* copia : {&Q_Balanca,
+                        &Q_ListaBalanca,
+                        &Q_DetalhesProduto,
+                        &Q_OrdemProducao,
+                        &Q_Prioridade_OP,
+                        &Q_OrdemProducaoDefault,
+                        &Q_InsereLoteEntrada,
+                        &Q_Tara,
+                        &Q_Aux,
+                        &Q_InsereProducao_Automatica,
+                        &Q_Layout_Ordem,
+                        &Q_Layout,
+                        &Q_LinhaProducao,
+                        &Q_ValidarEtiqueta,
+                        &Q_DestinoOP,
+                        &Q_LoteSeparacao,
+                        &Q_PreEtiquetaQtdAmostra,
+                        &Q_InsereLoteSeparacao,
+                        &Q_PreEtiqueta,
+                        &Q_AlteraPreEtiqueta,
+                        &Q_BuscaOPAtiva})
+        copia->reset();
+    std::shared_ptr<TAquisicao> aquisicao;
+    {
+        std::lock_guard lock(m_aquisicaoMutex);
+        aquisicao = std::exchange(m_aquisicao, nullptr);
+    }
+}
+
+std::shared_ptr<TAquisicao> TThreadLeitura::aquisicao() const {
+    std::lock_guard lock(m_aquisicaoMutex);
+    return m_aquisicao;
+}
+
+void TThreadLeitura::LimparCiclo() {
+    retornos->vRetornoComPortLeitor.limpar();
+    retornos->vRetornoComPortBalanca.limpar();
+    vERRO.clear();
+    FCodigoProduto.clear();
+    FNumeroCaixa.clear();
+    FTemperatura.clear();
+    FTipoLinha.clear();
+    FPecas.clear();
+    FPeso.clear();
+    FSequencialProduto.clear();
+    FRetorno.clear();
+    data_producao = db::Value();
+    data_Validade = db::Value();
+    data_abate = db::Value();
+    numero_op.clear();
+    vIdLoteEntrada = 0;
+    vPesoPadraoReal = 0;
+    vIdProcesso = 0;
+}
+
+bool TThreadLeitura::aguardarPasso() const {
+    if (terminacaoSolicitada())
+        return false;
+    QThread::msleep(kPassoEsperaMs);
+    return !terminacaoSolicitada();
+}
+
+QString TThreadLeitura::ObterLeitura() {
+    if (const auto equipamento = aquisicao())
+        return equipamento->obterLeitura();
+    aguardarPasso();
+    return QString();
+}
+
+void TThreadLeitura::run() {
+    Aguardando();
+    FStringAnterior.clear();
+    try {
+        while (!terminacaoSolicitada()) {
+            LimparCiclo();
+            FRetorno = ObterLeitura();
+            // An empty reading with an acquisition error is a rejected box; without, a new turn.
+            if (!FRetorno.isEmpty() || !vERRO.isEmpty())
+                CicloCaixa();
+        }
+    } catch (const std::exception& falha) {
+        RegistrarFalhaDoTurno(QString::fromUtf8(falha.what()));
+    } catch (...) {
+        RegistrarFalhaDoTurno(QStringLiteral("Erro desconhecido"));
+    }
+
+    pesagemAtiva = false;
+    if (const auto equipamento = aquisicao()) {
+        try {
+            equipamento->desconectarPerifericos();
+        } catch (...) {
+            // Closing a connection never keeps the run from ending.
+        }
+    }
+    Monitoragem(QStringLiteral("Finally do execute \"LiberaQuerys\""));
+    LiberaQuerys();
+    Monitoragem(QStringLiteral("Finally do execute \"Terminate\""));
+    if (!terminacaoSolicitada())
+        requestInterruption();
+}
+
+void TThreadLeitura::RegistrarFalhaDoTurno(const QString& mensagem) {
+    Monitoragem(QStringLiteral("ERRO: \"except on E : Exception do\"") + mensagem);
+    m_janela->vErroThread = true;
+    try {
+        TRegistroProducaoAutomatica registro;
+        registro.id_linha_producao = db::Value(vLinhaProducao);
+        registro.string_plc = db::Value(FRetorno);
+        registro.mensagem_erro = db::Value(vERRO);
+        if (!FNumeroCaixa.isEmpty())
+            registro.id_pre_etiqueta = db::Value(common::textToNumber(FNumeroCaixa));
+        if (vIdLoteEntrada > 0)
+            registro.id_lote_entrada = db::Value(vIdLoteEntrada);
+        registro.data_producao = data_producao;
+        GravarProducaoAutomatica(*Q_Aux, *Q_InsereProducao_Automatica, registro);
+    } catch (const std::exception& falha) {
+        // The database that failed the turn may fail its record too; the log keeps both.
+        Monitoragem(QStringLiteral("ERRO: ") + QString::fromUtf8(falha.what()));
+    }
+    ExecutaBotaoAtualizar();
+}
+
+void TThreadLeitura::DesconectarThread() {
+    if (const auto equipamento = aquisicao())
+        equipamento->desconectarThread();
+    pesagemAtiva = false;
+}
+
+void TThreadLeitura::AvisarParada() {
+    if (const auto equipamento = aquisicao())
+        equipamento->aoParar();
+}
+
+template <typename Passo> void TThreadLeitura::enfileirar(Passo passo) const {
+    // The window waits for its threads before it goes, so it outlives every step queued here.
+    TF_ProducaoAutomatizada* janela = m_janela;
+    QMetaObject::invokeMethod(
+        janela, [janela, passo] { shell::guarded(janela, [&] { passo(*janela); }); }, Qt::QueuedConnection);
+}
+
+void TThreadLeitura::mostrarStatus(const QString& texto) const {
+    QLineEdit* edit = FEdit;
+    enfileirar([edit, texto](TF_ProducaoAutomatizada&) {
+        if (edit)
+            edit->setText(texto);
+    });
+}
+
+void TThreadLeitura::Aguardando() {
+    if (vEsteira == kAplipack)
+        mostrarStatus(tr("ERP Disponível - Aguardando Retorno Server Aplipack..."));
+    else if (vEsteira == kAsuan)
+        mostrarStatus(tr("ERP Disponível - Aguardando Retorno..."));
+    else
+        mostrarStatus(tr("ERP Disponível - Aguardando..."));
+    if (auto equipamento = aquisicao())
+        enfileirar([equipamento](TF_ProducaoAutomatizada&) { equipamento->aoAguardar(); });
+}
+
+void TThreadLeitura::Sincronizar() {
+    if (vEsteira == kAplipack)
+        mostrarStatus(tr("Executando Processo..."));
+    else if (vEsteira == kAsuan)
+        mostrarStatus(tr("Processando Retorno..."));
+    else
+        mostrarStatus(tr("Lendo Peso..."));
+    if (auto equipamento = aquisicao())
+        enfileirar([equipamento](TF_ProducaoAutomatizada&) { equipamento->aoSincronizar(); });
+}
+
+void TThreadLeitura::ExecutaBotaoAtualizar() {
+    enfileirar([](TF_ProducaoAutomatizada& janela) { janela.btnatualizarClick(); });
+}
+
+void TThreadLeitura::Monitoragem(const QString& texto) const {
+    m_janela->Monitoragem(texto);
+}
+
+} // namespace station

@@ -1,0 +1,153 @@
+#pragma once
+// The line reading thread: built on the user-interface thread when the station starts, it loops
+// until asked to stop: clear the turn, wait for one reading from the line equipment, run the box
+// cycle on it, let the window refresh.
+
+#include "db/query.h"
+#include "db/value.h"
+#include "station/received_text.h"
+#include "station/row_snapshot.h"
+
+#include <QPointer>
+#include <QThread>
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <mutex>
+
+class QLineEdit;
+
+namespace station {
+
+class TF_ProducaoAutomatizada;
+class TThreadLeitura;
+
+// The equipment of one supplier mode. Built by the thread's constructor on the user-interface
+// thread; released by the thread at the end of its run (objects that live on the user-interface
+// thread are handed back to it for deletion, never deleted from the reading thread).
+class TAquisicao {
+public:
+    virtual ~TAquisicao() = default;
+    // User-interface thread, during construction: connects the equipment. False aborts the start;
+    // the reason has been shown to the operator already.
+    virtual bool configurar() = 0;
+    // Reading thread: waits for one reading string. Empty when nothing new arrived or termination
+    // was requested during the wait; equipment-level failures set the thread's vERRO.
+    virtual QString obterLeitura() = 0;
+    // User-interface thread, when the window stops the thread.
+    virtual void desconectarThread() = 0;
+    // Reading thread, closing steps of the run: closes every equipment connection of the mode.
+    virtual void desconectarPerifericos() = 0;
+    // User-interface thread, first step of every stop (before the thread is asked to terminate).
+    virtual void aoParar() {}
+    // User-interface thread, with the "available" and "processing" status steps.
+    virtual void aoAguardar() {}
+    virtual void aoSincronizar() {}
+};
+
+// Builds the equipment of a thread's supplier mode; an empty result means the mode has no
+// equipment this build can drive, and the thread then only waits for its stop.
+using TFabricaAquisicao = std::function<std::unique_ptr<TAquisicao>(TThreadLeitura&)>;
+
+class TThreadLeitura : public QThread {
+    Q_OBJECT
+public:
+    // User-interface thread. Reads the selected line, copies the window's query templates and sets
+    // up the equipment; check abortado() afterwards. A null imprime_etiqueta_erro raises the
+    // conversion error (the start is then refused by the caller's error handling).
+    TThreadLeitura(TF_ProducaoAutomatizada& janela, QLineEdit* edit, const TFabricaAquisicao& fabrica);
+    ~TThreadLeitura() override;
+
+    bool abortado() const { return m_abortado; }
+    TF_ProducaoAutomatizada& janela() const { return *m_janela; }
+
+    // Steps of the loop and of the window (see the loop in run()).
+    void LimparCiclo();
+    QString ObterLeitura();
+    void DesconectarThread();
+    // User-interface thread, first step of every stop of the window.
+    void AvisarParada();
+    void LiberaQuerys();
+
+    // Queued to the user-interface thread; the reading thread never waits for them.
+    void Aguardando();
+    void Sincronizar();
+    void ExecutaBotaoAtualizar();
+    void Monitoragem(const QString& texto) const;
+
+    // True once the window (or the end of the run) asked the thread to terminate. Waits of the
+    // acquisition poll it; aguardarPasso() sleeps one polling step and answers whether to go on.
+    bool terminacaoSolicitada() const { return isInterruptionRequested(); }
+    bool aguardarPasso() const;
+    static constexpr int kPassoEsperaMs = 5;
+
+    // Links to the window, captured on the user-interface thread.
+    QLineEdit* FEdit = nullptr;
+    QString FRetorno;
+    std::shared_ptr<TRetornosEquipamento> retornos;
+    TRegistro linhaSelecionada;   // the window's selected line (Q_Empresa)
+    TRegistro parametros;         // the company's production parameters (Q_Parametros)
+    TRegistro parametrosProducao; // the workstation's peripheral parameters (Q_ParametrosProducao)
+    TRegistro processo;           // the selected line's current process (Q_Processo)
+    QString nomeEstacao;          // the workstation name shown in the window
+
+    // Query copies.
+    std::unique_ptr<db::TQuery> Q_Balanca, Q_ListaBalanca, Q_DetalhesProduto, Q_OrdemProducao,
+        Q_Prioridade_OP, Q_OrdemProducaoDefault, Q_InsereLoteEntrada, Q_Tara, Q_Aux,
+        Q_InsereProducao_Automatica, Q_Layout_Ordem, Q_Layout, Q_LinhaProducao, Q_ValidarEtiqueta,
+        Q_DestinoOP, Q_LoteSeparacao, Q_PreEtiquetaQtdAmostra, Q_InsereLoteSeparacao, Q_PreEtiqueta,
+        Q_AlteraPreEtiqueta, Q_BuscaOPAtiva;
+
+    // Supplier, line and peripherals.
+    QString vEsteira;
+    int vLinhaProducao = 0;
+    int vLimite = 0;
+    int vImprimiEtiquetaErro = 0;
+    bool vHabilitado_UE = false;
+    bool parametrizado = false;
+    std::atomic<bool> pesagemAtiva{false};
+
+    // Cycle state, reset by LimparCiclo.
+    QString vERRO;
+    QString FCodigoProduto, FSequencialProduto, FNumeroCaixa, FTemperatura, FTipoLinha, FPecas, FPeso;
+    db::Value data_producao, data_Validade, data_abate;
+    QString numero_op;
+    double vIdLoteEntrada = 0;
+    double vPesoPadraoReal = 0;
+    double vIdProcesso = 0;
+
+    // Kept across cycles.
+    QString FStringAnterior;
+    double Peso_Gravar = 0;
+
+    // Box cycle data.
+    db::Value utiliza_rendimento, data_impressa;
+    QString Operacao, v_origem, numero_lote, operacao_lote, sexo, numero_caixa, Origem, v_especieMovimento;
+    double generica = 0, idioma_padrao = 0, idioma = 0, parametro_lote = 0, codigo_almoxarifado = 0,
+           peso_embalagem_externa = 0, tara_embalagem = 0, peso_embalagem_agregado = 0, taraAgregada = 0,
+           vUtilizaEmbalagemPlastica = 0, pesopadraoMinimo = 0, pesopadraoMaximo = 0, tipo_movimento = 0,
+           peca_minima = 0, peca_maxima = 0, peso_maximo = 0, peso_minimo = 0, p_tara = 0,
+           p_pesoCarretilha = 0, p_pesoGancheira = 0;
+    bool reimpressao = false, reprocessa = false, producao = false, validaPesoMinimoMaximo = false,
+         utilizaControlePC = false;
+    db::DateTime p_data{};
+
+protected:
+    void run() override; // Execute
+
+private:
+    void CriaQuerys();
+    // The box cycle of one turn (empty FRetorno with vERRO set: the rejected-box path only).
+    void CicloCaixa();
+    void RegistrarFalhaDoTurno(const QString& mensagem);
+    std::shared_ptr<TAquisicao> aquisicao() const;
+    template <typename Passo> void enfileirar(Passo passo) const;
+    void mostrarStatus(const QString& texto) const;
+
+    TF_ProducaoAutomatizada* m_janela;
+    bool m_abortado = false;
+    mutable std::mutex m_aquisicaoMutex;
+    std::shared_ptr<TAquisicao> m_aquisicao;
+};
+
+} // namespace station

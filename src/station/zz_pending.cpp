@@ -1,0 +1,2 @@
+#include "station/station_window.h"
+void station::TF_ProducaoAutomatizada::btnTabelaErrosClick() {}

@@ -1,0 +1,488 @@
+// The station window under the offscreen platform, with a real demo plant and a reading thread fed
+// by the test's equipment: its states, start and stop, the grid, the log and the failed turns.
+#include "common/conventions.h"
+#include "module/exception_handler.h"
+#include "station/error_codes.h"
+#include "station/main_table_model.h"
+#include "station_fixture.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QFrame>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTableView>
+#include <QTimer>
+#include <QtTest>
+#include <thread>
+
+using namespace station;
+
+namespace {
+
+QColor corDoPainel(const TF_ProducaoAutomatizada& janela) {
+    return janela.pnInicio->palette().color(QPalette::Window);
+}
+
+QStringList linhasDoLog(const TF_ProducaoAutomatizada& janela) {
+    return janela.mmMonitorar->toPlainText().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
+// Texts of the log without their time stamps.
+QStringList textosDoLog(const TF_ProducaoAutomatizada& janela) {
+    QStringList textos;
+    for (const QString& linha : linhasDoLog(janela))
+        textos.append(linha.section(QStringLiteral(": "), 1));
+    return textos;
+}
+
+// Hands the window a close event as the window system would (a spontaneous one).
+struct AcessoAoFechamento : TF_ProducaoAutomatizada {
+    static void fechar(TF_ProducaoAutomatizada& janela, QCloseEvent* evento) {
+        (janela.*&AcessoAoFechamento::closeEvent)(evento);
+    }
+};
+
+} // namespace
+
+class TestStationWindow : public QObject {
+    Q_OBJECT
+
+    PlantFile m_plant;
+    std::unique_ptr<StationFixture> m_estacao;
+
+    TF_ProducaoAutomatizada& abrir() {
+        m_estacao = std::make_unique<StationFixture>(m_plant);
+        return m_estacao->abrir();
+    }
+    // Starts the station and waits until its thread runs.
+    TThreadLeitura* iniciar(TF_ProducaoAutomatizada& janela) {
+        janela.btnInicio->click();
+        TThreadLeitura* thread = janela.threadAtual();
+        QDeadlineTimer prazo(5000);
+        while (thread && !thread->isRunning() && !thread->isFinished() && !prazo.hasExpired())
+            QTest::qWait(5);
+        return thread;
+    }
+    void verificarParada(TF_ProducaoAutomatizada& janela) {
+        QCOMPARE(janela.edtprogresso->text(), QStringLiteral("Parado"));
+        QCOMPARE(janela.edtprogresso->palette().color(QPalette::Text), QColor(Qt::red));
+        QCOMPARE(janela.btnInicio->text(), QStringLiteral("Iniciar"));
+        QCOMPARE(corDoPainel(janela), TF_ProducaoAutomatizada::corPodeIniciar());
+        QVERIFY(janela.DBLookupComboBox1->isEnabled());
+        QVERIFY(janela.cxDateEdit1->isEnabled());
+        QVERIFY(!janela.emExecucao());
+    }
+    // Rows of the day's production records, newest first.
+    db::ResultSet registros() {
+        return m_estacao->host().execute(
+            "select id_linha_producao, id_pre_etiqueta, string_plc, mensagem_erro, usuario_criacao "
+            "from zolta_pcp.producao_automatica order by id_producao_automatica desc");
+    }
+
+private slots:
+    void initTestCase() { shell::CarregarModulo(); }
+    void cleanup() { m_estacao.reset(); }
+    void cleanupTestCase() { shell::LiberarModulo(); }
+
+    void showsTheUsersLinesTheServerDateAndTheWorkstation() {
+        TF_ProducaoAutomatizada& janela = abrir();
+        QStringList linhas;
+        for (int i = 0; i < janela.DBLookupComboBox1->count(); ++i)
+            linhas.append(janela.DBLookupComboBox1->itemText(i));
+        QCOMPARE(linhas,
+                 (QStringList{"LINHA 01 - ESTEIRA COM CONTROLADOR (OPC)", "LINHA 02 - EMBALADORA COM LEITOR",
+                              "LINHA 03 - ESTEIRA COM SERVIDOR TCP", "LINHA 04 - BALANÇA E LEITOR DE CÓDIGO",
+                              "TODAS"}));
+        QCOMPARE(janela.DBLookupComboBox1->currentIndex(), 0);
+        QCOMPARE(janela.windowTitle(), QStringLiteral("Produção Automática - Asuan"));
+        QCOMPARE(janela.cxDateEdit1->date(), common::fromDayCount(shell::DataHoraServidor().days).date());
+        QCOMPARE(janela.edtestacao->text(), shell::NomeEstacao());
+        QVERIFY(!janela.edtestacao->isEnabled());
+        QCOMPARE(janela.edtprogresso->text(), QStringLiteral("Aguardando iniciar o processo..."));
+        QCOMPARE(janela.edtprogresso->palette().color(QPalette::Text), QColor(Qt::black));
+        QCOMPARE(corDoPainel(janela), TF_ProducaoAutomatizada::corPodeIniciar());
+        QVERIFY(janela.pnInicio->isEnabled());
+        QVERIFY(janela.isMaximized());
+        QCOMPARE(janela.Q_Processo.recordCount(), 1);
+
+        // Choosing a line moves the line list; the company parameters stay as loaded at show.
+        const auto parametrosAntes = janela.Q_Parametros.fieldByName("codigo_empresa").asInteger();
+        m_estacao->host().execute(
+            "update zolta_pcp.linha_producao set codigo_empresa = 2 where id_linha_producao = 4");
+        janela.DBLookupComboBox1->setCurrentIndex(3);
+        QCOMPARE(janela.Q_Empresa.fieldByName("ID_LINHA_PRODUCAO").asInteger(), 4);
+        QCOMPARE(janela.Q_Parametros.fieldByName("codigo_empresa").asInteger(), parametrosAntes);
+        janela.DBLookupComboBox1->setCurrentIndex(4);
+        QCOMPARE(janela.Q_Empresa.fieldByName("DESCRICAO").asString(), QStringLiteral("TODAS"));
+        QCOMPARE(janela.Q_Processo.recordCount(), 0);
+        QVERIFY(janela.pnInicio->isEnabled());
+    }
+
+    void aUserWithoutLinesSeesOnlyTodasAndTheCaptionOfTheScaleMode() {
+        m_estacao = std::make_unique<StationFixture>(m_plant);
+        m_estacao->host().execute("delete from zolta_pcp.usuario_linha_producao");
+        TF_ProducaoAutomatizada& janela = m_estacao->abrir();
+        QCOMPARE(janela.DBLookupComboBox1->count(), 1);
+        QCOMPARE(janela.DBLookupComboBox1->currentText(), QStringLiteral("TODAS"));
+        QCOMPARE(janela.windowTitle(), QStringLiteral("Produção Automática - Conexão Balança/Leitor Serial"));
+        QCOMPARE(corDoPainel(janela), TF_ProducaoAutomatizada::corPodeIniciar());
+    }
+
+    void startsRunsAndStops() {
+        TF_ProducaoAutomatizada& janela = abrir();
+        janela.DBLookupComboBox1->setCurrentIndex(3); // scale and reader line
+        TThreadLeitura* thread = iniciar(janela);
+        QVERIFY(thread);
+        QVERIFY(janela.emExecucao());
+        QCOMPARE(janela.btnInicio->text(), QStringLiteral("Parar"));
+        QCOMPARE(corDoPainel(janela), TF_ProducaoAutomatizada::corEmExecucao());
+        QVERIFY(!janela.DBLookupComboBox1->isEnabled());
+        QVERIFY(!janela.cxDateEdit1->isEnabled());
+        QVERIFY(!janela.TimerThread->isActive());
+        QCOMPARE(thread->utiliza_rendimento.isNull(), false);
+        QTRY_COMPARE(janela.edtprogresso->text(), QStringLiteral("ERP Disponível - Aguardando..."));
+        QCOMPARE(m_estacao->equipamento->configuracoes.load(), 1);
+
+        // The title bar cannot close a running station.
+        QCloseEvent fechamento;
+        fechamento.setAccepted(true);
+        QSpontaneKeyEvent::setSpontaneous(&fechamento);
+        AcessoAoFechamento::fechar(janela, &fechamento);
+        QVERIFY(!fechamento.isAccepted());
+        QVERIFY(janela.isVisible());
+
+        QPointer<TThreadLeitura> vigia(thread);
+        janela.btnInicio->click();
+        verificarParada(janela);
+        QTRY_VERIFY(vigia.isNull()); // finished, its termination handler ran, then freed
+        QVERIFY(!janela.threadAtual());
+        QCOMPARE(janela.edtprogresso->text(), QStringLiteral("Parado"));
+        QCOMPARE(m_estacao->equipamento->desconexoesDaThread.load(), 1);
+        QCOMPARE(m_estacao->equipamento->fechamentos.load(), 1);
+    }
+
+    void closingTheWindowWhileRunningEndsTheThreadAndFreesTheWindow() {
+        TF_ProducaoAutomatizada& janela = abrir();
+        janela.setAttribute(Qt::WA_DeleteOnClose);
+        QPointer<TThreadLeitura> vigia(iniciar(janela));
+        QVERIFY(janela.close());
+        QTRY_VERIFY(m_estacao->janela.isNull());
+        QVERIFY(vigia.isNull());
+        QCOMPARE(m_estacao->equipamento->fechamentos.load(), 1);
+    }
+
+    void asuanModeRestartsEveryTwentyFiveMinutes() {
+        TF_ProducaoAutomatizada& janela = abrir(); // the first line is the controller's
+        TThreadLeitura* primeira = iniciar(janela);
+        QVERIFY(janela.TimerThread->isActive());
+        QCOMPARE(janela.TimerThread->interval(), 25 * 60 * 1000);
+        QPointer<TThreadLeitura> vigia(primeira);
+
+        janela.TimerThreadTimer();
+        TThreadLeitura* segunda = janela.threadAtual();
+        QVERIFY(segunda && segunda != primeira);
+        QTRY_VERIFY(vigia.isNull());
+        // The first thread's end does not stop the second.
+        QVERIFY(janela.emExecucao());
+        QCOMPARE(janela.threadAtual(), segunda);
+        QTRY_COMPARE(janela.edtprogresso->text(), QStringLiteral("ERP Disponível - Aguardando Retorno..."));
+        janela.btnInicio->click();
+        QVERIFY(!janela.TimerThread->isActive());
+    }
+
+    void f10StartsAndStopsOnlyWhenThePanelIsEnabled() {
+        TF_ProducaoAutomatizada& janela = abrir();
+        janela.edtestacao->clear();
+        janela.AtualizaBotaoInicio();
+        QCOMPARE(corDoPainel(janela), TF_ProducaoAutomatizada::corDesabilitado());
+        QTest::keyClick(janela.cxGrid1, Qt::Key_F10);
+        QVERIFY(!janela.threadAtual());
+        QVERIFY(!janela.emExecucao());
+
+        janela.edtestacao->setText(shell::NomeEstacao());
+        janela.AtualizaBotaoInicio();
+        QTest::keyClick(janela.cxGrid1, Qt::Key_F10);
+        QVERIFY(janela.emExecucao());
+        QPointer<TThreadLeitura> vigia(janela.threadAtual());
+        QTest::keyClick(&janela, Qt::Key_F10);
+        QVERIFY(!janela.emExecucao());
+        QTRY_VERIFY(vigia.isNull());
+    }
+
+    void startStopStartGivesFreshCopies() {
+        TF_ProducaoAutomatizada& janela = abrir();
+        janela.DBLookupComboBox1->setCurrentIndex(3);
+        m_estacao->equipamento->enfileirar({QString(), ERROR_0002});
+        TThreadLeitura* primeira = iniciar(janela);
+        QTRY_COMPARE(registros().rows.size(), size_t(1));
+        QPointer<TThreadLeitura> vigia(primeira);
+        janela.btnInicio->click();
+        QTRY_VERIFY(vigia.isNull());
+
+        TThreadLeitura* segunda = iniciar(janela);
+        QVERIFY(segunda->Q_Aux && segunda->Q_InsereProducao_Automatica && segunda->Q_BuscaOPAtiva);
+        QCOMPARE(segunda->Q_InsereProducao_Automatica->sql(),
+                 janela.modeloDaThread("Q_InsereProducao_Automatica").sql());
+        for (const auto& parametro : segunda->Q_InsereProducao_Automatica->params())
+            QVERIFY2(!parametro.assigned(), qPrintable(parametro.name()));
+        QCOMPARE(m_estacao->equipamento->configuracoes.load(), 2);
+        janela.btnInicio->click();
+    }
+
+    void anAcquisitionErrorIsARejectedBoxOfTheWindowsLine() {
+        TF_ProducaoAutomatizada& janela = abrir();
+        janela.DBLookupComboBox1->setCurrentIndex(2); // line 3
+        janela.cbMonitorar->click();
+        m_estacao->equipamento->enfileirar({QString(), ERROR_0024});
+        m_estacao->equipamento->enfileirar({QString(), ERROR_0025});
+        iniciar(janela);
+        QTRY_COMPARE(registros().rows.size(), size_t(2));
+        const db::ResultSet linhas = registros();
+        QCOMPARE(linhas.rows[0][0].asInteger(), 3);
+        QVERIFY(linhas.rows[0][1].isNull());
+        QCOMPARE(linhas.rows[0][3].asString(), ERROR_0025);
+        QCOMPARE(linhas.rows[1][3].asString(), ERROR_0024);
+        QCOMPARE(linhas.rows[0][4].asString(), shell::UsuarioBanco());
+        // The grid shows them in the general error colour once the thread refreshed it.
+        QTRY_COMPARE(janela.cxGrid1DBTableView1->rowCount(), 2);
+        QCOMPARE(janela.cxGrid1DBTableView1->index(0, 0).data(Qt::BackgroundRole).value<QColor>(),
+                 TMainTableModel::corErroGeral());
+        QVERIFY(!janela.threadAtual()->isFinished());
+        janela.btnInicio->click();
+    }
+
+    void aFailedTurnEndsTheThreadAfterItsErrorRow() {
+        TF_ProducaoAutomatizada& janela = abrir();
+        janela.DBLookupComboBox1->setCurrentIndex(3);
+        janela.cbMonitorar->click();
+        m_estacao->equipamento->enfileirar({QString(), QStringLiteral("disco cheio"), true});
+        m_estacao->equipamento->enfileirar({QString(), ERROR_0002}); // never read
+        QPointer<TThreadLeitura> vigia(iniciar(janela));
+        QTRY_VERIFY(vigia.isNull());
+        verificarParada(janela);
+        QCOMPARE(m_estacao->equipamento->leiturasEntregues.load(), 1);
+        const db::ResultSet linhas = registros();
+        QCOMPARE(linhas.rows.size(), size_t(1));
+        QCOMPARE(linhas.rows[0][0].asInteger(), 0); // no pre-label found yet
+        QCOMPARE(linhas.rows[0][3].asString(), QString());
+        const QStringList log = textosDoLog(janela);
+        QVERIFY2(log.contains(QStringLiteral("ERRO: \"except on E : Exception do\"disco cheio")),
+                 qPrintable(log.join('\n')));
+        QCOMPARE(log.count(QStringLiteral("Finally do execute \"LiberaQuerys\"")), 1);
+        QCOMPARE(m_estacao->equipamento->fechamentos.load(), 1);
+    }
+
+    void aDatabaseThatFailsUnderTheThreadStopsTheStation() {
+        TF_ProducaoAutomatizada& janela = abrir();
+        janela.DBLookupComboBox1->setCurrentIndex(3);
+        janela.cbMonitorar->click();
+        QPointer<TThreadLeitura> vigia(iniciar(janela));
+        // The table the turn writes to goes away while the thread waits for equipment.
+        m_estacao->host().execute(
+            "alter table zolta_pcp.producao_automatica rename to producao_automatica_fora");
+        m_estacao->equipamento->enfileirar({QString(), ERROR_0002});
+        QTRY_VERIFY(vigia.isNull());
+        verificarParada(janela);
+        const QStringList log = textosDoLog(janela);
+        QCOMPARE(log.filter(QStringLiteral("ERRO: \"except on E : Exception do\"")).size(), 1);
+        QVERIFY2(log.filter(QStringLiteral("producao_automatica")).size() >= 2, qPrintable(log.join('\n')));
+    }
+
+    void stopWhileWaitingEndsPromptlyWithTheClosingStepsOnce() {
+        TF_ProducaoAutomatizada& janela = abrir();
+        janela.DBLookupComboBox1->setCurrentIndex(3);
+        janela.cbMonitorar->click();
+        QPointer<TThreadLeitura> vigia(iniciar(janela));
+        QTRY_COMPARE(janela.edtprogresso->text(), QStringLiteral("ERP Disponível - Aguardando..."));
+        janela.btnInicio->click();
+        QCOMPARE(janela.edtprogresso->text(), QStringLiteral("Parado"));
+        QTRY_VERIFY_WITH_TIMEOUT(vigia.isNull(), 2000);
+        const QStringList log = textosDoLog(janela);
+        QCOMPARE(log.count(QStringLiteral("Finalizando Processo")), 1);
+        QCOMPARE(log.count(QStringLiteral("Finally do execute \"LiberaQuerys\"")), 1);
+        QCOMPARE(log.count(QStringLiteral("Finally do execute \"Terminate\"")), 1);
+        QCOMPARE(m_estacao->equipamento->fechamentos.load(), 1);
+    }
+
+    void aRefusedEquipmentSetUpLeavesTheWindowStopped() {
+        TF_ProducaoAutomatizada& janela = abrir();
+        m_estacao->equipamento->configurarAceita = false;
+        janela.btnInicio->click();
+        QVERIFY(!janela.threadAtual());
+        QVERIFY(!janela.emExecucao());
+        QCOMPARE(janela.edtprogresso->text(), QStringLiteral("Aguardando iniciar o processo..."));
+        QVERIFY(janela.findChildren<TThreadLeitura*>().isEmpty());
+    }
+
+    void aNullErrorLabelSettingRefusesTheStartWithTheConversionError() {
+        m_estacao = std::make_unique<StationFixture>(m_plant);
+        m_estacao->host().execute("update zolta_pcp.linha_producao set imprime_etiqueta_erro = null");
+        TF_ProducaoAutomatizada& janela = m_estacao->abrir();
+        QString mostrado;
+        shell::setApplicationExceptionHandler(
+            [&](QObject*, const QString& mensagem) { mostrado = mensagem; });
+        janela.btnInicio->click();
+        shell::clearApplicationExceptionHandler();
+        QVERIFY2(mostrado.contains(QStringLiteral("imprime_etiqueta_erro")), qPrintable(mostrado));
+        QVERIFY(!janela.threadAtual());
+        QVERIFY(!janela.emExecucao());
+        QCOMPARE(m_estacao->equipamento->configuracoes.load(), 0);
+    }
+
+    void theLogStoresNothingUncheckedAndKeepsEachThreadsOrder() {
+        TF_ProducaoAutomatizada& janela = abrir();
+        janela.Monitoragem(QStringLiteral("antes"));
+        QCoreApplication::processEvents();
+        QVERIFY(janela.mmMonitorar->toPlainText().isEmpty());
+        QVERIFY(!janela.pnlLog->isVisible());
+
+        janela.cbMonitorar->click();
+        QVERIFY(janela.pnlLog->isVisible());
+        QVERIFY(janela.mmMonitorar->toPlainText().isEmpty());
+        const int porThread = 300;
+        std::thread a([&] {
+            for (int i = 0; i < porThread; ++i)
+                janela.Monitoragem(QStringLiteral("A %1").arg(i));
+        });
+        std::thread b([&] {
+            for (int i = 0; i < porThread; ++i)
+                janela.Monitoragem(QStringLiteral("B %1").arg(i));
+        });
+        a.join();
+        b.join();
+        QTRY_COMPARE(linhasDoLog(janela).size(), 2 * porThread);
+        const QStringList textos = textosDoLog(janela);
+        QCOMPARE(textos.filter(QRegularExpression("^A ")), [&] {
+            QStringList l;
+            for (int i = 0; i < porThread; ++i)
+                l << QStringLiteral("A %1").arg(i);
+            return l;
+        }());
+        QCOMPARE(textos.filter(QRegularExpression("^B ")), [&] {
+            QStringList l;
+            for (int i = 0; i < porThread; ++i)
+                l << QStringLiteral("B %1").arg(i);
+            return l;
+        }());
+        QVERIFY(QRegularExpression(R"(^\d\d/\d\d/\d{4} \d\d:\d\d:\d\d:\d{3}: A 0$)")
+                    .match(linhasDoLog(janela).filter(": A 0").value(0))
+                    .hasMatch());
+
+        janela.cbMonitorar->click();
+        QVERIFY(!janela.pnlLog->isVisible());
+        janela.cbMonitorar->click();
+        QVERIFY(janela.mmMonitorar->toPlainText().isEmpty()); // checking again starts an empty log
+    }
+
+    void gridColours_data() {
+        QTest::addColumn<QVariant>("mensagem");
+        QTest::addColumn<QColor>("cor");
+        const QColor salmao = TMainTableModel::corErroGeral();
+        const QColor amarelo = TMainTableModel::corCaixaUtilizada();
+        QTest::newRow("box already used") << QVariant(ERROR_0005) << amarelo;
+        QTest::newRow("pieces above") << QVariant(ERROR_0012) << salmao;
+        QTest::newRow("general") << QVariant(ERROR_9999) << salmao;
+        QTest::newRow("first code") << QVariant(ERROR_0001) << salmao;
+        QTest::newRow("reader text after the code") << QVariant(ERROR_0019 + ": 12345") << salmao;
+        QTest::newRow("leading blanks") << QVariant(QStringLiteral("   ERROR_0005: x")) << amarelo;
+        QTest::newRow("ERRO without ERROR")
+            << QVariant(QStringLiteral("ERRO: falha de comunicação")) << QColor();
+        QTest::newRow("accepted box") << QVariant(QStringLiteral("Gerado Lote Entrada")) << QColor();
+        QTest::newRow("code not a number") << QVariant(QStringLiteral("ERROR_00A5: x")) << QColor();
+        QTest::newRow("code zero") << QVariant(QStringLiteral("ERROR_0000: x")) << QColor();
+        QTest::newRow("null") << QVariant() << QColor();
+    }
+    void gridColours() {
+        QFETCH(QVariant, mensagem);
+        QFETCH(QColor, cor);
+        const db::Value valor = mensagem.isValid() ? db::Value(mensagem.toString()) : db::Value();
+        QCOMPARE(TMainTableModel::corDaMensagem(valor), cor);
+    }
+
+    void refreshShowsTheDayOfTheLineOrOfAllLines() {
+        m_estacao = std::make_unique<StationFixture>(m_plant);
+        auto& host = m_estacao->host();
+        // Boxes of today on lines 1 and 2 (one with its pre-label), one of yesterday, one without line.
+        host.execute("insert into zolta_pcp.producao_automatica (id_producao_automatica, id_linha_producao, "
+                     "id_pre_etiqueta, data_criacao, mensagem_erro) values (1, 1, 100001, sysdate, '" +
+                     ERROR_0005 + "')");
+        host.execute("insert into zolta_pcp.producao_automatica (id_producao_automatica, id_linha_producao, "
+                     "data_criacao, mensagem_erro) values (2, 2, sysdate, '" +
+                     ERROR_0012 + "')");
+        host.execute("insert into zolta_pcp.producao_automatica (id_producao_automatica, id_linha_producao, "
+                     "data_criacao, mensagem_erro) values (3, 1, sysdate - 1, '" +
+                     ERROR_0001 + "')");
+        host.execute("insert into zolta_pcp.producao_automatica (id_producao_automatica, "
+                     "data_criacao, mensagem_erro) values (4, sysdate, 'Gerado Lote Entrada')");
+        TF_ProducaoAutomatizada& janela = m_estacao->abrir();
+        auto* grade = janela.cxGrid1DBTableView1;
+        const auto chaves = [&] {
+            QList<qint64> lista;
+            for (int i = 0; i < grade->rowCount(); ++i)
+                lista.append(grade->valor(i, "id_producao_automatica").asInteger());
+            return lista;
+        };
+        QCOMPARE(chaves(), (QList<qint64>{1})); // line 1 selected at show
+        QCOMPARE(grade->index(0, 1).data().toString(), QStringLiteral("100001"));
+        QVERIFY(!grade->index(0, 2).data().toString().isEmpty()); // product of the pre-label
+        QCOMPARE(grade->index(0, 0).data(Qt::BackgroundRole).value<QColor>(),
+                 TMainTableModel::corCaixaUtilizada());
+
+        janela.DBLookupComboBox1->setCurrentIndex(4); // TODAS
+        janela.btnatualizarClick();
+        QCOMPARE(chaves(), (QList<qint64>{4, 2, 1}));
+        QVERIFY(!grade->index(0, 3).data(Qt::BackgroundRole).isValid());
+        QCOMPARE(grade->index(1, 10).data(Qt::BackgroundRole).value<QColor>(),
+                 TMainTableModel::corErroGeral());
+        QCOMPARE(grade->headerData(4, Qt::Horizontal, Qt::DisplayRole).toString(),
+                 QStringLiteral("Peso Bruto"));
+        QCOMPARE(grade->headerData(10, Qt::Horizontal, Qt::DisplayRole).toString(),
+                 QStringLiteral("Mensagem"));
+
+        janela.cxDateEdit1->setDate(janela.cxDateEdit1->date().addDays(-1));
+        janela.btnatualizarClick();
+        QCOMPARE(chaves(), (QList<qint64>{3}));
+    }
+
+    void theGridLoadsTwentyEightRowsAtATime() {
+        m_estacao = std::make_unique<StationFixture>(m_plant);
+        for (int i = 1; i <= 60; ++i)
+            m_estacao->host().execute(
+                QStringLiteral("insert into zolta_pcp.producao_automatica (id_producao_automatica, "
+                               "id_linha_producao, data_criacao, mensagem_erro) values (%1, 1, sysdate, 'x')")
+                    .arg(i));
+        TF_ProducaoAutomatizada& janela = m_estacao->abrir();
+        auto* grade = janela.cxGrid1DBTableView1;
+        QCOMPARE(grade->totalDeLinhas(), 60);
+        QCOMPARE(grade->rowCount(), 28);
+        grade->fetchMore({});
+        QCOMPARE(grade->rowCount(), 56);
+        grade->fetchMore({});
+        QCOMPARE(grade->rowCount(), 60);
+        QVERIFY(!grade->canFetchMore({}));
+    }
+
+    void equipmentEventsReplaceTheirSlots() {
+        TF_ProducaoAutomatizada& janela = abrir();
+        janela.DataPacketBalancaPacket(QStringLiteral("\x02  12345 kg\r\n"));
+        QCOMPARE(janela.retornos->vRetornoComPortBalanca.ler(), QStringLiteral("12345 kg"));
+        janela.DataPacketLeitorPacket(QStringLiteral(" 0000010010000000001 "));
+        janela.DataPacketLeitorPacket(QStringLiteral("0000010010000000002\r"));
+        QCOMPARE(janela.retornos->vRetornoComPortLeitor.ler(), QStringLiteral("0000010010000000002"));
+        QBuffer socket;
+        socket.setData(QByteArray("ERRO1 \x80\xe7\r\n"));
+        socket.open(QIODevice::ReadOnly);
+        janela.ssServerAutomatizacaoClientRead(&socket);
+        QCOMPARE(janela.retornos->vRetornossServerAutomatizacao.ler(), QStringLiteral("ERRO1 €ç\r\n"));
+        socket.seek(0);
+        janela.ssClientAutomatizacaoRead(&socket);
+        QCOMPARE(janela.retornos->vRetornossClientAutomatizacao.retirar(), QStringLiteral("ERRO1 €ç"));
+        QCOMPARE(janela.retornos->vRetornossClientAutomatizacao.ler(), QString());
+    }
+};
+
+QTEST_MAIN(TestStationWindow)
+#include "tst_station_window.moc"
