@@ -7,8 +7,8 @@
 namespace peripherals {
 
 namespace {
-// Longest temporary folder the work directory is built on; a longer one is not used, as on the
-// workstations this system came from.
+// Longest temporary folder the work directory is built on; a longer one is taken as unusable and the
+// fixed folder is used instead.
 constexpr qsizetype kMaximoDiretorioTemporario = 260;
 } // namespace
 
