@@ -1,3 +1,4 @@
+#include "common/code_page.h"
 #include "common/conventions.h"
 
 #include <QThread>
@@ -35,6 +36,10 @@ class TestConventions : public QObject {
     Q_OBJECT
 
 private slots:
+    void codePage1252_data();
+    void codePage1252();
+    void trimBlanksAndControls_data();
+    void trimBlanksAndControls();
     void cleanup();
 
     void numberToText_data();
@@ -457,4 +462,39 @@ void TestConventions::settingsAreProcessWide() {
 }
 
 QTEST_GUILESS_MAIN(TestConventions)
+// Bytes of the line equipment's sockets and the texts they stand for, both ways.
+void TestConventions::codePage1252_data() {
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("ascii") << QByteArray("200: Transa") << QStringLiteral("200: Transa");
+    QTest::newRow("latin letters") << QByteArray("\xe7\xe3o \xc9") << QStringLiteral("ção É");
+    QTest::newRow("euro and quotes") << QByteArray("\x80 \x93x\x94") << QStringLiteral("€ “x”");
+    QTest::newRow("undefined bytes stay controls")
+        << QByteArray("\x81\x8d\x8f\x90\x9d") << QString::fromUtf16(u"\u0081\u008d\u008f\u0090\u009d");
+    QTest::newRow("empty") << QByteArray() << QString();
+}
+
+void TestConventions::codePage1252() {
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, text);
+    QCOMPARE(common::fromCodePage1252(bytes), text);
+    QCOMPARE(common::toCodePage1252(text), bytes);
+    QCOMPARE(common::toCodePage1252(text + QStringLiteral("→")), bytes + '?');
+}
+
+void TestConventions::trimBlanksAndControls_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("trimmed");
+    QTest::newRow("framing characters") << QStringLiteral("\x02 12,345 \x03\r\n") << QStringLiteral("12,345");
+    QTest::newRow("inner blanks kept") << QStringLiteral(" a  b ") << QStringLiteral("a  b");
+    QTest::newRow("only controls") << QStringLiteral("\x01\x1f ") << QString();
+    QTest::newRow("accented ends kept") << QStringLiteral("ção") << QStringLiteral("ção");
+}
+
+void TestConventions::trimBlanksAndControls() {
+    QFETCH(QString, text);
+    QFETCH(QString, trimmed);
+    QCOMPARE(common::trimBlanksAndControls(text), trimmed);
+}
+
 #include "tst_conventions.moc"
