@@ -408,7 +408,10 @@ void TF_ProducaoAutomatizada::TimerThreadTimer() {
 }
 
 void TF_ProducaoAutomatizada::ExecutarDepoisThread(TThreadLeitura* thread) {
-    edtprogresso->setText(tr("Parado"));
+    // After a restart the thread that ends is no longer the current one: the station runs on, and
+    // "Parado" would stand over the running station's status until its next box.
+    if (!m_threadAtual || m_threadAtual == thread)
+        edtprogresso->setText(tr("Parado"));
     if (vErroThread.exchange(false))
         ControlaProcesso(false);
     if (m_threadAtual == thread)
