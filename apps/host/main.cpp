@@ -136,6 +136,11 @@ bool parseOptions(const QApplication& app, Options& options) {
     options.user = parser.value(user);
     options.modal = parser.isSet(modal);
     options.line = parser.value(line);
+    bool lineIsNumber = false;
+    if (!options.line.isEmpty() && (options.line.toLongLong(&lineIsNumber), !lineIsNumber)) {
+        printError(QStringLiteral("Código de linha inválido: %1").arg(options.line));
+        return false;
+    }
     options.start = parser.isSet(start);
     options.screenshot = parser.value(screenshot);
     bool ok = false;
@@ -175,11 +180,8 @@ QWidget* stationWindow() {
 }
 
 // What an operator would do at the open window: choose the line, press start. Returns false when
-// the line asked for is not in the window's list.
-bool operateStation(const Options& options) {
-    QWidget* window = stationWindow();
-    if (!window)
-        return true;
+// the line asked for is not in the window's list or the station cannot be started.
+bool operateStation(QWidget* window, const Options& options) {
     if (!options.line.isEmpty()) {
         auto* lines = window->findChild<QComboBox*>(QStringLiteral("DBLookupComboBox1"));
         const int index = lines ? lines->findData(options.line.toLongLong()) : -1;
@@ -191,9 +193,13 @@ bool operateStation(const Options& options) {
         std::printf("Linha selecionada: %s.\n", qUtf8Printable(lines->currentText()));
     }
     if (options.start) {
-        if (auto* button = window->findChild<QPushButton*>(QStringLiteral("btnInicio"));
-            button && button->isEnabled())
-            button->click();
+        auto* button = window->findChild<QPushButton*>(QStringLiteral("btnInicio"));
+        if (!button || !button->isEnabled()) {
+            printError(
+                QStringLiteral("A estação não pode ser iniciada: falta a linha, a data ou a estação."));
+            return false;
+        }
+        button->click();
         std::printf("Início pedido: %s.\n", qUtf8Printable(window->windowTitle()));
     }
     std::fflush(stdout);
@@ -280,14 +286,25 @@ int main(int argc, char** argv) {
     std::unique_ptr<UnattendedAnswerer> answerer;
     if (QGuiApplication::platformName() == QLatin1String("offscreen"))
         answerer = std::make_unique<UnattendedAnswerer>();
-    bool badLine = false;
-    QTimer::singleShot(0, &app, [&] {
-        if (!operateStation(options)) {
-            badLine = true;
-            if (QWidget* window = stationWindow())
-                window->close();
+    // The operator acts once the window is up (a message shown before it runs its own loop).
+    const bool operate = !options.line.isEmpty() || options.start;
+    bool operated = false;
+    bool operationFailed = false;
+    QTimer operatorTimer;
+    operatorTimer.setInterval(20);
+    QObject::connect(&operatorTimer, &QTimer::timeout, &app, [&] {
+        QWidget* window = stationWindow();
+        if (!window)
+            return;
+        operatorTimer.stop();
+        operated = true;
+        if (!operateStation(window, options)) {
+            operationFailed = true;
+            window->close();
         }
     });
+    if (operate)
+        operatorTimer.start();
     if (options.runForSeconds > 0)
         QTimer::singleShot(options.runForSeconds * 1000, &app, [&options] {
             reportStation(options);
@@ -319,7 +336,11 @@ int main(int argc, char** argv) {
     }
     module.libExit();
     module.unload();
-    if (badLine)
+    if (operate && !operated) {
+        printError(QStringLiteral("A janela da estação não chegou a abrir."));
+        return ErrorReported;
+    }
+    if (operationFailed)
         return BadOptions;
     const int errors = answerer ? answerer->errorsShown() : 0;
     std::printf("Estação encerrada%s.\n",

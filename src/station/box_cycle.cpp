@@ -28,9 +28,7 @@ void TThreadLeitura::CicloCaixa() {
         if (vEsteira == kAsuan || vEsteira == kTorfresma)
             FStringAnterior = FRetorno;
         TRegistroProducaoAutomatica registro;
-        registro.id_linha_producao = db::Value(
-            vLinhaProducao != 0 ? vLinhaProducao
-                                : linhaSelecionada.valor(QStringLiteral("ID_LINHA_PRODUCAO")).asInteger());
+        registro.id_linha_producao = db::Value(linhaDoRegistro());
         registro.string_plc = db::Value(FRetorno);
         registro.mensagem_erro = db::Value(vERRO);
         if (!numero_op.isEmpty())

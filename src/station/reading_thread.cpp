@@ -16,6 +16,7 @@ namespace {
 
 const QString kAsuan = QStringLiteral("Asuan");
 const QString kAplipack = QStringLiteral("Aplipack");
+const QString kTorfresma = QStringLiteral("Torfresma");
 
 } // namespace
 
@@ -111,6 +112,11 @@ void TThreadLeitura::LiberaQuerys() {
         std::lock_guard lock(m_aquisicaoMutex);
         aquisicao = std::exchange(m_aquisicao, nullptr);
     }
+    // The equipment lives on the user-interface thread and is destroyed there: the queued step owns
+    // the last reference (if the window goes first, its pending steps are destroyed on that thread).
+    if (aquisicao && QThread::currentThread() != m_janela->thread())
+        QMetaObject::invokeMethod(
+            m_janela, [liberar = std::move(aquisicao)]() mutable { liberar.reset(); }, Qt::QueuedConnection);
 }
 
 std::shared_ptr<TAquisicao> TThreadLeitura::aquisicao() const {
@@ -187,10 +193,10 @@ void TThreadLeitura::run() {
 
 void TThreadLeitura::RegistrarFalhaDoTurno(const QString& mensagem) {
     Monitoragem(QStringLiteral("ERRO: \"except on E : Exception do\"") + mensagem);
-    m_janela->vErroThread = true;
+    m_erroThread = true;
     try {
         TRegistroProducaoAutomatica registro;
-        registro.id_linha_producao = db::Value(vLinhaProducao);
+        registro.id_linha_producao = db::Value(linhaDoRegistro());
         registro.string_plc = db::Value(FRetorno);
         registro.mensagem_erro = db::Value(vERRO);
         if (!FNumeroCaixa.isEmpty())
@@ -206,10 +212,18 @@ void TThreadLeitura::RegistrarFalhaDoTurno(const QString& mensagem) {
     ExecutaBotaoAtualizar();
 }
 
+int TThreadLeitura::linhaDoRegistro() const {
+    // The line of the last pre-label found; before any, the line selected in the window.
+    return vLinhaProducao != 0
+               ? vLinhaProducao
+               : static_cast<int>(linhaSelecionada.valor(QStringLiteral("ID_LINHA_PRODUCAO")).asInteger());
+}
+
 void TThreadLeitura::DesconectarThread() {
+    if (vEsteira != kAsuan && vEsteira != kAplipack && vEsteira != kTorfresma)
+        pesagemAtiva = false;
     if (const auto equipamento = aquisicao())
         equipamento->desconectarThread();
-    pesagemAtiva = false;
 }
 
 void TThreadLeitura::AvisarParada() {
@@ -239,8 +253,11 @@ void TThreadLeitura::Aguardando() {
         mostrarStatus(tr("ERP Disponível - Aguardando Retorno..."));
     else
         mostrarStatus(tr("ERP Disponível - Aguardando..."));
-    if (auto equipamento = aquisicao())
-        enfileirar([equipamento](TF_ProducaoAutomatizada&) { equipamento->aoAguardar(); });
+    if (std::weak_ptr<TAquisicao> equipamento = aquisicao(); !equipamento.expired())
+        enfileirar([equipamento](TF_ProducaoAutomatizada&) {
+            if (const auto vivo = equipamento.lock())
+                vivo->aoAguardar();
+        });
 }
 
 void TThreadLeitura::Sincronizar() {
@@ -250,8 +267,11 @@ void TThreadLeitura::Sincronizar() {
         mostrarStatus(tr("Processando Retorno..."));
     else
         mostrarStatus(tr("Lendo Peso..."));
-    if (auto equipamento = aquisicao())
-        enfileirar([equipamento](TF_ProducaoAutomatizada&) { equipamento->aoSincronizar(); });
+    if (std::weak_ptr<TAquisicao> equipamento = aquisicao(); !equipamento.expired())
+        enfileirar([equipamento](TF_ProducaoAutomatizada&) {
+            if (const auto vivo = equipamento.lock())
+                vivo->aoSincronizar();
+        });
 }
 
 void TThreadLeitura::ExecutaBotaoAtualizar() {

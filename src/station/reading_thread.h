@@ -23,8 +23,9 @@ class TF_ProducaoAutomatizada;
 class TThreadLeitura;
 
 // The equipment of one supplier mode. Built by the thread's constructor on the user-interface
-// thread; released by the thread at the end of its run (objects that live on the user-interface
-// thread are handed back to it for deletion, never deleted from the reading thread).
+// thread and always destroyed there (the thread hands it back at the end of its run). Nothing the
+// reading thread calls may wait for the user-interface thread once a stop was requested: the window
+// waits for its threads when it goes.
 class TAquisicao {
 public:
     virtual ~TAquisicao() = default;
@@ -40,7 +41,8 @@ public:
     virtual void desconectarPerifericos() = 0;
     // User-interface thread, first step of every stop (before the thread is asked to terminate).
     virtual void aoParar() {}
-    // User-interface thread, with the "available" and "processing" status steps.
+    // User-interface thread, with the "available" and "processing" status steps. They are queued by
+    // the reading thread and may arrive after aoParar(); an implementation then ignores them.
     virtual void aoAguardar() {}
     virtual void aoSincronizar() {}
 };
@@ -59,6 +61,8 @@ public:
     ~TThreadLeitura() override;
 
     bool abortado() const { return m_abortado; }
+    // The run ended because a turn failed (read by the window's termination handler).
+    bool vErroThread() const { return m_erroThread; }
     TF_ProducaoAutomatizada& janela() const { return *m_janela; }
 
     // Steps of the loop and of the window (see the loop in run()).
@@ -140,12 +144,14 @@ private:
     // The box cycle of one turn (empty FRetorno with vERRO set: the rejected-box path only).
     void CicloCaixa();
     void RegistrarFalhaDoTurno(const QString& mensagem);
+    int linhaDoRegistro() const;
     std::shared_ptr<TAquisicao> aquisicao() const;
     template <typename Passo> void enfileirar(Passo passo) const;
     void mostrarStatus(const QString& texto) const;
 
     TF_ProducaoAutomatizada* m_janela;
     bool m_abortado = false;
+    std::atomic<bool> m_erroThread{false};
     mutable std::mutex m_aquisicaoMutex;
     std::shared_ptr<TAquisicao> m_aquisicao;
 };

@@ -85,8 +85,13 @@ TF_ProducaoAutomatizada::TF_ProducaoAutomatizada(QWidget* parent)
 TF_ProducaoAutomatizada::~TF_ProducaoAutomatizada() {
     // Threads read the window's slots and queue steps to it: none may outlive it.
     const auto threads = findChildren<TThreadLeitura*>(Qt::FindDirectChildrenOnly);
-    for (TThreadLeitura* thread : threads)
-        thread->requestInterruption();
+    for (TThreadLeitura* thread : threads) {
+        if (!thread->isFinished() && !thread->isInterruptionRequested()) {
+            // Disconnected here, on the equipment's own thread, so no wait of the thread depends on it.
+            shell::guarded(this, [thread] { thread->DesconectarThread(); });
+            thread->requestInterruption();
+        }
+    }
     for (TThreadLeitura* thread : threads)
         thread->wait();
 }
@@ -240,11 +245,8 @@ void TF_ProducaoAutomatizada::criarControles() {
 }
 
 void TF_ProducaoAutomatizada::retranslateUi() {
-    if (Q_Empresa.active() && !Q_Empresa.isEmpty() &&
-        Q_Empresa.fieldByName(QStringLiteral("FORNECEDOR_ESTEIRA_AUTOMAT")).asString() != kAsuan)
-        setWindowTitle(tr("Produção Automática - Conexão Balança/Leitor Serial"));
-    else
-        setWindowTitle(tr("Produção Automática - Asuan"));
+    setWindowTitle(m_legendaAsuan ? tr("Produção Automática - Asuan")
+                                  : tr("Produção Automática - Conexão Balança/Leitor Serial"));
     lblLinha->setText(tr("Linha de Produção"));
     lblData->setText(tr("Data de Produção"));
     lblEstacao->setText(tr("Estação de Trabalho"));
@@ -284,7 +286,7 @@ void TF_ProducaoAutomatizada::preencherListaDeLinhas() {
 
 void TF_ProducaoAutomatizada::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
-    if (!event->spontaneous())
+    if (!event->spontaneous() && !m_emExecucao)
         shell::guarded(this, [this] { FormShow(); });
 }
 
@@ -296,7 +298,10 @@ void TF_ProducaoAutomatizada::FormShow() {
     preencherListaDeLinhas();
     Q_ValidaTodasLinhasAplipack.close();
     Q_ValidaTodasLinhasAplipack.open();
-    retranslateUi(); // the caption follows the first line's supplier
+    // The caption follows the supplier of the line that is current at show.
+    m_legendaAsuan = Q_Empresa.isEmpty() ||
+                     Q_Empresa.fieldByName(QStringLiteral("FORNECEDOR_ESTEIRA_AUTOMAT")).asString() == kAsuan;
+    retranslateUi();
 
     cxDateEdit1->setDate(common::fromDayCount(std::floor(shell::DataHoraServidor().days)).date());
     edtestacao->setText(shell::NomeEstacao());
@@ -366,7 +371,6 @@ void TF_ProducaoAutomatizada::ControlaProcesso(bool emExecucao) {
     const bool asuan = thread && thread->vEsteira == kAsuan;
     m_emExecucao = emExecucao;
     if (emExecucao) {
-        vErroThread = false;
         edtprogresso->setText(tr("Aguardando a pesagem..."));
         btnInicio->setText(textoBotaoParar());
         pintarPainelInicio(corEmExecucao());
@@ -412,7 +416,9 @@ void TF_ProducaoAutomatizada::ExecutarDepoisThread(TThreadLeitura* thread) {
     // "Parado" would stand over the running station's status until its next box.
     if (!m_threadAtual || m_threadAtual == thread)
         edtprogresso->setText(tr("Parado"));
-    if (vErroThread.exchange(false))
+    // Only an error of the current thread stops the station; one of a thread a restart replaced
+    // leaves the new thread running.
+    if (thread->vErroThread() && (!m_threadAtual || m_threadAtual == thread))
         ControlaProcesso(false);
     if (m_threadAtual == thread)
         m_threadAtual = nullptr;
@@ -431,7 +437,9 @@ void TF_ProducaoAutomatizada::btnatualizarClick() {
 }
 
 void TF_ProducaoAutomatizada::cbMonitorarClick() {
+    m_monitorando = cbMonitorar->isChecked();
     if (cbMonitorar->isChecked()) {
+        ++m_geracaoLog;
         mmMonitorar->clear();
         pnlLog->setVisible(true);
         mmMonitorar->setVisible(true);
@@ -449,16 +457,19 @@ void TF_ProducaoAutomatizada::edtprogressoChange() {
 }
 
 void TF_ProducaoAutomatizada::Monitoragem(const QString& texto) {
+    if (!m_monitorando)
+        return;
     const QString linha = common::logStampText(QDateTime::currentDateTime()) + QStringLiteral(": ") + texto;
+    const int geracao = m_geracaoLog;
     if (QThread::currentThread() == thread())
-        acrescentarLog(linha);
+        acrescentarLog(linha, geracao);
     else
         QMetaObject::invokeMethod(
-            this, [this, linha] { acrescentarLog(linha); }, Qt::QueuedConnection);
+            this, [this, linha, geracao] { acrescentarLog(linha, geracao); }, Qt::QueuedConnection);
 }
 
-void TF_ProducaoAutomatizada::acrescentarLog(const QString& linha) {
-    if (cbMonitorar->isChecked())
+void TF_ProducaoAutomatizada::acrescentarLog(const QString& linha, int geracao) {
+    if (m_monitorando && geracao == m_geracaoLog)
         mmMonitorar->appendPlainText(linha);
 }
 
@@ -494,6 +505,9 @@ void TF_ProducaoAutomatizada::closeEvent(QCloseEvent* event) {
         if (m_threadAtual && !m_threadAtual->isInterruptionRequested())
             m_threadAtual->requestInterruption();
         m_threadAtual = nullptr;
+        // A closed station is a stopped one: no restart may bring a thread back behind it.
+        TimerThread->stop();
+        m_emExecucao = false;
     });
     QDialog::closeEvent(event);
 }
@@ -512,6 +526,9 @@ void TF_ProducaoAutomatizada::keyPressEvent(QKeyEvent* event) {
 
 bool TF_ProducaoAutomatizada::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_F10) {
+        // A held key must not toggle the station on and off.
+        if (static_cast<QKeyEvent*>(event)->isAutoRepeat())
+            return true;
         auto* widget = qobject_cast<QWidget*>(watched);
         // Consumed where it is first delivered, so it never reaches a parent a second time.
         if (widget && (widget == this || isAncestorOf(widget))) {

@@ -81,8 +81,6 @@ public:
 
     // Received-text slots and the last equipment message consumed; shared with the reading threads.
     std::shared_ptr<TRetornosEquipamento> retornos;
-    // The reading thread ended because of an error; consumed when it terminates.
-    std::atomic<bool> vErroThread{false};
 
     TThreadLeitura* threadAtual() const { return m_threadAtual; }
     bool emExecucao() const { return m_emExecucao; }
@@ -124,7 +122,7 @@ private:
     void retranslateUi();
     void pintarPainelInicio(const QColor& cor);
     void preencherListaDeLinhas();
-    void acrescentarLog(const QString& linha);
+    void acrescentarLog(const QString& linha, int geracao);
     QString textoBotaoIniciar() const;
     QString textoBotaoParar() const;
 
@@ -133,6 +131,11 @@ private:
     QPointer<TThreadLeitura> m_threadAtual;
     bool m_emExecucao = false;
     bool m_preenchendoLinhas = false;
+    bool m_legendaAsuan = true; // the caption chosen at show, kept across language changes
+    // Whether log lines are kept, and which checking of "Monitorar" they belong to: a line produced
+    // before the log was cleared never appears after it.
+    std::atomic<bool> m_monitorando{false};
+    std::atomic<int> m_geracaoLog{0};
 };
 
 } // namespace station

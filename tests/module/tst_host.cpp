@@ -4,6 +4,7 @@
 #include "plant_file.h"
 
 #include <QFileInfo>
+#include <QImage>
 #include <QProcess>
 
 class TestHost : public QObject {
@@ -42,6 +43,25 @@ private slots:
         QVERIFY2(run.exitCode == 0, qPrintable(run.err));
         QVERIFY(run.out.contains(QString::fromUtf8("Estação encerrada.")));
         QCOMPARE(count(path, "select count(*) from zolta.zolta_session"), 0); // the module took its rows
+    }
+
+    void choosesTheLineStartsTheStationAndSavesItsPicture() {
+        const QString picture = m_plant.folder() + "/station.png";
+        const Run run = runHost({"--database", m_plant.freshCopy(), "--workstation", "ESTACAO-TESTE",
+                                 "--line", "4", "--start", "--run-for", "1", "--screenshot", picture});
+        QVERIFY2(run.exitCode == 0, qPrintable(run.err));
+        QVERIFY2(
+            run.out.contains(QString::fromUtf8("Linha selecionada: LINHA 04 - BALANÇA E LEITOR DE CÓDIGO.")),
+            qPrintable(run.out));
+        QVERIFY2(run.out.contains(QString::fromUtf8("Situação da estação: ERP Disponível - Aguardando...")),
+                 qPrintable(run.out));
+        QImage image(picture);
+        QVERIFY(!image.isNull() && image.width() > 0);
+
+        // A line the user may not run, or no line number at all, is a bad option.
+        QCOMPARE(runHost({"--database", m_plant.freshCopy(), "--line", "99", "--run-for", "1"}).exitCode, 4);
+        QCOMPARE(runHost({"--database", m_plant.freshCopy(), "--line", "quatro", "--run-for", "1"}).exitCode,
+                 4);
     }
 
     void failuresEndWithTheirOwnCode() {

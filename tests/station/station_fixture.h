@@ -15,9 +15,10 @@
 #include <mutex>
 
 struct TurnoDeTeste {
-    QString leitura;
-    QString erro;        // set as the acquisition's vERRO
-    bool falhar = false; // raise a database error with `erro` as its message
+    QString leitura = QString();
+    QString erro = QString();        // set as the acquisition's vERRO
+    bool falhar = false;             // raise a database error with `erro` as its message
+    QString numeroCaixa = QString(); // the pre-label part the acquisition found, when any
 };
 
 struct EquipamentoDeTeste {
@@ -28,6 +29,8 @@ struct EquipamentoDeTeste {
     std::atomic<int> desconexoesDaThread{0};
     std::atomic<int> fechamentos{0};
     std::atomic<int> leiturasEntregues{0};
+    std::atomic<int> destruidasNaThreadDaJanela{0};
+    std::atomic<int> destruidasEmOutraThread{0};
 
     void enfileirar(const TurnoDeTeste& turno) {
         std::lock_guard lock(mutex);
@@ -39,6 +42,12 @@ class TAquisicaoDeTeste : public station::TAquisicao {
 public:
     TAquisicaoDeTeste(station::TThreadLeitura& thread, std::shared_ptr<EquipamentoDeTeste> equipamento)
         : m_thread(thread), m_equipamento(std::move(equipamento)) {}
+    ~TAquisicaoDeTeste() override {
+        if (QThread::currentThread() == QCoreApplication::instance()->thread())
+            ++m_equipamento->destruidasNaThreadDaJanela;
+        else
+            ++m_equipamento->destruidasEmOutraThread;
+    }
     bool configurar() override {
         ++m_equipamento->configuracoes;
         return m_equipamento->configurarAceita;
@@ -54,6 +63,7 @@ public:
                     if (turno.falhar)
                         throw db::DatabaseError(turno.erro);
                     m_thread.vERRO = turno.erro;
+                    m_thread.FNumeroCaixa = turno.numeroCaixa;
                     return turno.leitura;
                 }
             }

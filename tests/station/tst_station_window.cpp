@@ -64,6 +64,8 @@ class TestStationWindow : public QObject {
         QDeadlineTimer prazo(5000);
         while (thread && !thread->isRunning() && !thread->isFinished() && !prazo.hasExpired())
             QTest::qWait(5);
+        if (thread && !thread->isRunning() && !thread->isFinished())
+            qFatal("the reading thread did not start");
         return thread;
     }
     void verificarParada(TF_ProducaoAutomatizada& janela) {
@@ -83,7 +85,10 @@ class TestStationWindow : public QObject {
     }
 
 private slots:
-    void initTestCase() { shell::CarregarModulo(); }
+    void initTestCase() {
+        qputenv("ClientName", "ESTACAO-TESTE"); // the workstation the demo peripherals are filed under
+        shell::CarregarModulo();
+    }
     void cleanup() { m_estacao.reset(); }
     void cleanupTestCase() { shell::LiberarModulo(); }
 
@@ -107,6 +112,11 @@ private slots:
         QVERIFY(janela.pnInicio->isEnabled());
         QVERIFY(janela.isMaximized());
         QCOMPARE(janela.Q_Processo.recordCount(), 1);
+        QCOMPARE(janela.Q_ValidaTodasLinhasAplipack.recordCount(), 1);
+        QCOMPARE(janela.Q_ValidaTodasLinhasAplipack.fieldByName("ID_LINHA_PRODUCAO").asInteger(), 2);
+        QCOMPARE(janela.Q_Parametros.fieldByName("hora_inicio_dia").asString(), QStringLiteral("05:00"));
+        QCOMPARE(janela.Q_ParametrosProducao.fieldByName("PORTA_IMPRESSORA_1").asString(),
+                 QStringLiteral("/tmp/zolta_demo_impressora_1.prn"));
 
         // Choosing a line moves the line list; the company parameters stay as loaded at show.
         const auto parametrosAntes = janela.Q_Parametros.fieldByName("codigo_empresa").asInteger();
@@ -162,6 +172,24 @@ private slots:
         QCOMPARE(janela.edtprogresso->text(), QStringLiteral("Parado"));
         QCOMPARE(m_estacao->equipamento->desconexoesDaThread.load(), 1);
         QCOMPARE(m_estacao->equipamento->fechamentos.load(), 1);
+        // The equipment lives on the window's thread and is released there.
+        QTRY_COMPARE(m_estacao->equipamento->destruidasNaThreadDaJanela.load(), 1);
+        QCOMPARE(m_estacao->equipamento->destruidasEmOutraThread.load(), 0);
+    }
+
+    void aRejectedBoxKeepsItsPreLabelUnlessItWasNotFound() {
+        TF_ProducaoAutomatizada& janela = abrir();
+        janela.DBLookupComboBox1->setCurrentIndex(3);
+        m_estacao->equipamento->enfileirar({QString(), ERROR_0004, false, QStringLiteral("0000100001")});
+        m_estacao->equipamento->enfileirar({QString(), ERROR_0005, false, QStringLiteral("0000100001")});
+        iniciar(janela);
+        QTRY_COMPARE(registros().rows.size(), size_t(2));
+        const db::ResultSet linhas = registros();
+        QCOMPARE(linhas.rows[1][3].asString(), ERROR_0004);
+        QVERIFY(linhas.rows[1][1].isNull());
+        QCOMPARE(linhas.rows[0][3].asString(), ERROR_0005);
+        QCOMPARE(linhas.rows[0][1].asInteger(), 100001);
+        janela.btnInicio->click();
     }
 
     void closingTheWindowWhileRunningEndsTheThreadAndFreesTheWindow() {
@@ -266,7 +294,7 @@ private slots:
         QCOMPARE(m_estacao->equipamento->leiturasEntregues.load(), 1);
         const db::ResultSet linhas = registros();
         QCOMPARE(linhas.rows.size(), size_t(1));
-        QCOMPARE(linhas.rows[0][0].asInteger(), 0); // no pre-label found yet
+        QCOMPARE(linhas.rows[0][0].asInteger(), 4); // no pre-label found yet: the window's line
         QCOMPARE(linhas.rows[0][3].asString(), QString());
         const QStringList log = textosDoLog(janela);
         QVERIFY2(log.contains(QStringLiteral("ERRO: \"except on E : Exception do\"disco cheio")),
@@ -299,7 +327,7 @@ private slots:
         QTRY_COMPARE(janela.edtprogresso->text(), QStringLiteral("ERP Disponível - Aguardando..."));
         janela.btnInicio->click();
         QCOMPARE(janela.edtprogresso->text(), QStringLiteral("Parado"));
-        QTRY_VERIFY_WITH_TIMEOUT(vigia.isNull(), 2000);
+        QTRY_VERIFY(vigia.isNull());
         const QStringList log = textosDoLog(janela);
         QCOMPARE(log.count(QStringLiteral("Finalizando Processo")), 1);
         QCOMPARE(log.count(QStringLiteral("Finally do execute \"LiberaQuerys\"")), 1);
@@ -375,6 +403,53 @@ private slots:
         QVERIFY(!janela.pnlLog->isVisible());
         janela.cbMonitorar->click();
         QVERIFY(janela.mmMonitorar->toPlainText().isEmpty()); // checking again starts an empty log
+    }
+
+    void theErrorTableListsItsCodesInOrder() {
+        TF_ProducaoAutomatizada& janela = abrir();
+        janela.Q_ListError.open();
+        QStringList codigos;
+        QMap<QString, QStringList> linhas;
+        for (janela.Q_ListError.first(); !janela.Q_ListError.eof(); janela.Q_ListError.next()) {
+            const QString codigo = janela.Q_ListError.fieldByName("CODIGO").asString();
+            codigos.append(codigo);
+            linhas[codigo] = {janela.Q_ListError.fieldByName("DESCRICAO").asString(),
+                              janela.Q_ListError.fieldByName("LABEL1").asString(),
+                              janela.Q_ListError.fieldByName("LABEL2").asString()};
+        }
+        QStringList esperados;
+        for (int i = 1; i <= 22; ++i)
+            esperados.append(QStringLiteral("ERROR_%1").arg(i, 4, 10, QLatin1Char('0')));
+        for (int i = 9992; i <= 9999; ++i)
+            esperados.append(QStringLiteral("ERROR_%1").arg(i));
+        QCOMPARE(codigos, esperados);
+        const QString balanca = QStringLiteral("CB1_Balanza = CCCCCCCCCSSSSSSSSSSTPP Peso = 12345g");
+        QCOMPARE(linhas["ERROR_0001"], (QStringList{"Não leitura de pré-etiqueta na balança",
+                                                    "CB1_Balanza = 0000000000000000000000 Peso = 12345g",
+                                                    "0000000000000000000000%12345g"}));
+        QCOMPARE(linhas["ERROR_0002"].mid(1),
+                 (QStringList{"CB1_Balanza = CCCCCCCCCSSSSSSSSSSTPP Peso = 00000g",
+                              "CCCCCCCCCSSSSSSSSSSTPP%00000g"}));
+        QCOMPARE(linhas["ERROR_0003"], (QStringList{"Peso fora do range ou diferente com o primário", balanca,
+                                                    "CCCCCCCCCSSSSSSSSSSTPP%12345g"}));
+        QCOMPARE(linhas["ERROR_0006"].mid(1), (QStringList{balanca, "CCCCCCCCCSSSSSSSSSSTPP"}));
+        QCOMPARE(linhas["ERROR_0010"], (QStringList{ERROR_0010, balanca, "CCCCCCCCCSSSSSSSSSST00%12345g"}));
+        QCOMPARE(linhas["ERROR_0011"], (QStringList{"Quantidade de peças abaixo do permitido", "", ""}));
+        QCOMPARE(linhas["ERROR_0020"][0], QStringLiteral("Caixa selecionada para Coleta de Amostra."));
+        QCOMPARE(linhas["ERROR_0021"][0],
+                 QStringLiteral("O.P já atingiu a quantidade de peso programada para este produto."));
+        QCOMPARE(linhas["ERROR_0022"][0], QStringLiteral("Falta pesar o restante da O.P"));
+        QCOMPARE(linhas["ERROR_9998"][0],
+                 QStringLiteral("Tag referente a confirmação de leitura divergente ou não parametrizada"));
+        QCOMPARE(linhas["ERROR_9999"], (QStringList{"Erro geral", "", ""}));
+
+        // The messages the station raises are the full texts, including those the table leaves out.
+        QCOMPARE(mensagensDeErro().size(), 35);
+        QVERIFY(mensagensDeErro().contains(
+            QStringLiteral("ERROR_0026: Falha comunicaçõa balança (ERRO3) Torfresma")));
+        QCOMPARE(ERROR_0017,
+                 QStringLiteral("ERROR_0017: Quantidade de peça informada ultrapassou a quantidade restante "
+                                "possível em relação a matéria prima que entrou na produção!"));
     }
 
     void gridColours_data() {
