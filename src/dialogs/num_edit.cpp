@@ -50,9 +50,7 @@ double TNumEdit::Value() const {
 }
 
 void TNumEdit::setValue(double value) {
-    setText(common::formatNumber(m_decimals > 0 ? QStringLiteral("0.") + QString(m_decimals, QLatin1Char('0'))
-                                                : QStringLiteral("0"),
-                                 value));
+    setText(formatted(value, false));
     if (hasFocus())
         selectAll();
     update();
@@ -69,15 +67,15 @@ void TNumEdit::setShowSeparator(bool show) {
     update();
 }
 
-QString TNumEdit::formatted(bool withSeparators) const {
+QString TNumEdit::formatted(double value, bool withSeparators) const {
     QString pattern = withSeparators ? QStringLiteral("#,##0") : QStringLiteral("0");
     if (m_decimals > 0)
         pattern += QLatin1Char('.') + QString(m_decimals, QLatin1Char('0'));
-    return common::formatNumber(pattern, Value());
+    return common::formatNumber(pattern, value);
 }
 
 QString TNumEdit::unfocusedText() const {
-    return formatted(m_showSeparator);
+    return formatted(Value(), m_showSeparator);
 }
 
 bool TNumEdit::outOfRange() const {
@@ -107,7 +105,7 @@ bool TNumEdit::event(QEvent* event) {
 
 void TNumEdit::focusInEvent(QFocusEvent* event) {
     QLineEdit::focusInEvent(event);
-    setText(formatted(false));
+    setText(formatted(Value(), false));
     selectAll();
     // The click that brought the focus would place the caret; it selects all instead.
     m_selectAllOnPress = event->reason() == Qt::MouseFocusReason;

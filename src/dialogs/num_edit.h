@@ -53,7 +53,8 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    QString formatted(bool withSeparators) const;
+    // The value in fixed notation with Decimals decimals, with or without thousands separators.
+    QString formatted(double value, bool withSeparators) const;
     bool outOfRange() const;
     // The filter for one typed character; true when the control dealt with it (typed or refused).
     bool typeCharacter(QChar typed);

@@ -15,7 +15,6 @@
 #include <QPrintPreviewWidget>
 #include <QScrollBar>
 #include <QStyle>
-#include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -31,7 +30,7 @@ constexpr int kPageScrollSteps = 10;
 enum ZoomItem { PageWidth, WholePage, NormalSize, FirstPercentage };
 constexpr int kZoomPercentages[] = {10, 25, 50, 75, 100, 150};
 
-QToolButton* toolButton(QToolBar* bar, const char* name, QStyle::StandardPixmap icon) {
+QToolButton* toolButton(QFrame* bar, const char* name, QStyle::StandardPixmap icon) {
     auto* button = new QToolButton(bar);
     button->setObjectName(QString::fromLatin1(name));
     button->setFixedSize(kButtonSize);
@@ -39,19 +38,26 @@ QToolButton* toolButton(QToolBar* bar, const char* name, QStyle::StandardPixmap 
     button->setAutoRaise(true);
     button->setIcon(bar->style()->standardIcon(icon));
     button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-    bar->addWidget(button);
+    bar->layout()->addWidget(button);
     return button;
 }
 
+void addSeparator(QFrame* bar) {
+    auto* line = new QFrame(bar);
+    line->setFrameShape(QFrame::VLine);
+    line->setFrameShadow(QFrame::Sunken);
+    bar->layout()->addWidget(line);
+}
+
 // A caption over its control, as one tool bar item.
-QWidget* captioned(QToolBar* bar, QLabel* caption, QWidget* control) {
+QWidget* captioned(QFrame* bar, QLabel* caption, QWidget* control) {
     auto* box = new QWidget(bar);
     auto* layout = new QVBoxLayout(box);
     layout->setContentsMargins(4, 2, 4, 2);
     layout->setSpacing(2);
     layout->addWidget(caption);
     layout->addWidget(control);
-    bar->addWidget(box);
+    bar->layout()->addWidget(box);
     return box;
 }
 
@@ -75,18 +81,20 @@ TF_Preview::TF_Preview(QWidget* parent)
     connect(ppViewer1, &QPrintPreviewWidget::paintRequested, this, &TF_Preview::paintRequested);
     connect(ppViewer1, &QPrintPreviewWidget::previewChanged, this, &TF_Preview::viewerChanged);
 
-    ToolBar1 = new QToolBar(this);
+    ToolBar1 = new QFrame(this);
     ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
-    ToolBar1->setMovable(false);
+    auto* barLayout = new QHBoxLayout(ToolBar1);
+    barLayout->setContentsMargins(2, 2, 2, 2);
+    barLayout->setSpacing(2);
     layout->addWidget(ToolBar1);
     B_Sair = toolButton(ToolBar1, "B_Sair", QStyle::SP_DialogCloseButton);
     B_Imprime = toolButton(ToolBar1, "B_Imprime", QStyle::SP_FileIcon);
-    ToolBar1->addSeparator();
+    addSeparator(ToolBar1);
     SpeedButton3 = toolButton(ToolBar1, "SpeedButton3", QStyle::SP_MediaSkipBackward);
     SpeedButton4 = toolButton(ToolBar1, "SpeedButton4", QStyle::SP_MediaSeekBackward);
     SpeedButton5 = toolButton(ToolBar1, "SpeedButton5", QStyle::SP_MediaSeekForward);
     SpeedButton6 = toolButton(ToolBar1, "SpeedButton6", QStyle::SP_MediaSkipForward);
-    ToolBar1->addSeparator();
+    addSeparator(ToolBar1);
 
     L_Paginacao = new QLabel(this);
     L_Paginacao->setObjectName(QStringLiteral("L_Paginacao"));
@@ -107,6 +115,7 @@ TF_Preview::TF_Preview(QWidget* parent)
     AdrockComboBox1->setObjectName(QStringLiteral("AdrockComboBox1"));
     AdrockComboBox1->setEditable(false);
     captioned(ToolBar1, L_Zoom, AdrockComboBox1);
+    barLayout->addStretch(1);
     connect(AdrockComboBox1, &QComboBox::activated, this,
             [this](int index) { shell::guarded(this, [&] { zoomChosen(index); }); });
 

@@ -7,12 +7,12 @@
 
 class QAction;
 class QComboBox;
+class QFrame;
 class QGraphicsView;
 class QKeyEvent;
 class QLabel;
 class QMenu;
 class QPrintPreviewWidget;
-class QToolBar;
 class QToolButton;
 
 namespace report {
@@ -36,7 +36,7 @@ public:
     bool printTo(QPrinter* printer);
 
     QPrintPreviewWidget* ppViewer1;
-    QToolBar* ToolBar1;
+    QFrame* ToolBar1; // a strip that never folds its controls away, unlike QToolBar
     QToolButton* B_Sair;
     QToolButton* B_Imprime;
     QToolButton* SpeedButton3; // first page

@@ -50,6 +50,9 @@ int runPreview(TF_Preview& preview, const report::PagedReport& report, const std
             return;
         QTRY_VERIFY(preview.Executed);
         QTRY_VERIFY(preview.ppViewer1->pageCount() > 0);
+        // Keys and shortcuts need the window active, which the platform reports in its own time.
+        QVERIFY(QTest::qWaitForWindowActive(&preview));
+        QTRY_VERIFY(preview.NumEdit1->hasFocus());
         check();
         checked = true;
         preview.close();
@@ -75,8 +78,7 @@ private slots:
         runPreview(preview, report, [&] {
             QCOMPARE(preview.windowTitle(), QStringLiteral("Visualização"));
             QVERIFY(preview.windowState() & Qt::WindowMaximized);
-            // The window's focus control (whether the window is active is the platform's business).
-            QCOMPARE(preview.focusWidget(), static_cast<QWidget*>(preview.NumEdit1));
+            QVERIFY(preview.NumEdit1->hasFocus());
             QCOMPARE(preview.ppViewer1->pageCount(), pages);
             QCOMPARE(preview.ppViewer1->currentPage(), 1);
             QCOMPARE(preview.NumEdit1->Value(), 1.0);
