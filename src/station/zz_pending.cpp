@@ -1,2 +1,0 @@
-#include "station/station_window.h"
-void station::TF_ProducaoAutomatizada::btnTabelaErrosClick() {}
