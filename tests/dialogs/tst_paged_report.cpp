@@ -1,5 +1,6 @@
 // The paged report: pagination on Letter paper (rows whole on a page, tall rows alone, the empty
 // report's one page) and the pages it writes to PDF.
+#include "../common/pdf_pages.h"
 #include "common/paged_report.h"
 
 #include <QApplication>
@@ -40,16 +41,6 @@ Definition definitionOf(QList<QStringList> rows) {
     definition.rows = std::move(rows);
     definition.printedAt = QDateTime(QDate(2026, 12, 15), QTime(6, 30, 5));
     return definition;
-}
-
-// A PDF's pages are its "/Type /Page" objects ("/Type /Pages" is the page tree).
-int pdfPageCount(const QString& fileName) {
-    QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly))
-        return -1;
-    const QString content = QString::fromLatin1(file.readAll());
-    static const QRegularExpression page(QStringLiteral("/Type\\s*/Page(?![A-Za-z])"));
-    return int(content.count(page));
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 // The report preview window, run modally as the station runs it: the report produced when the page
 // field takes the focus, page navigation by buttons, page field and keys, zoom, shortcuts, printing.
+#include "../common/pdf_pages.h"
 #include "common/paged_report.h"
 #include "dialogs/num_edit.h"
 #include "dialogs/report_preview.h"
@@ -242,10 +243,7 @@ private slots:
             report.setUpPrinter(printer);
             QVERIFY(preview.printTo(&printer));
         });
-        QFile file(fileName);
-        QVERIFY(file.open(QIODevice::ReadOnly));
-        const QString content = QString::fromLatin1(file.readAll());
-        QCOMPARE(int(content.count(QRegularExpression(QStringLiteral("/Type\\s*/Page(?![A-Za-z])")))), pages);
+        QCOMPARE(pdfPageCount(fileName), pages);
     }
 };
 

@@ -1,8 +1,12 @@
 // The station window under the offscreen platform, with a real demo plant and a reading thread fed
 // by the test's equipment: its states, start and stop, the grid, the log and the failed turns.
+#include "../common/pdf_pages.h"
+#include "../module/modal_answer.h"
 #include "common/conventions.h"
+#include "dialogs/report_preview.h"
 #include "module/exception_handler.h"
 #include "station/error_codes.h"
+#include "station/error_table_report.h"
 #include "station/main_table_model.h"
 #include "station_fixture.h"
 
@@ -12,9 +16,12 @@
 #include <QFrame>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPrintPreviewWidget>
+#include <QPrinter>
 #include <QPushButton>
 #include <QTableView>
 #include <QTimer>
+#include <QToolButton>
 #include <QtTest>
 #include <thread>
 
@@ -450,6 +457,52 @@ private slots:
         QCOMPARE(ERROR_0017,
                  QStringLiteral("ERROR_0017: Quantidade de peça informada ultrapassou a quantidade restante "
                                 "possível em relação a matéria prima que entrou na produção!"));
+    }
+
+    void theErrorTableReportHasARowPerCodeAndPrints() {
+        TF_ProducaoAutomatizada& janela = abrir();
+        janela.Q_ListError.open();
+        const report::Definition definicao = relatorioTabelaErros(janela.Q_ListError, QImage());
+        QCOMPARE(definicao.title, QStringLiteral("Tabela de Erros do PLC / ERP"));
+        QCOMPARE(definicao.columns.size(), 2);
+        QCOMPARE(definicao.columns[0].title, QStringLiteral("Código DataMatrix"));
+        QCOMPARE(definicao.columns[1].title, QStringLiteral("Descrição do Erro"));
+        QCOMPARE(definicao.pageSize.id(), QPageSize::Letter);
+        QCOMPARE(definicao.rows.size(), 30);
+        QCOMPARE(definicao.rows[0], (QStringList{"ERROR_0001\nCB1_Balanza = 0000000000000000000000 Peso = "
+                                                 "12345g\n0000000000000000000000%12345g",
+                                                 "Não leitura de pré-etiqueta na balança"}));
+        QCOMPARE(definicao.rows[29], (QStringList{"ERROR_9999", "Erro geral"}));
+
+        const QString arquivo =
+            QDir(qEnvironmentVariable("STATION_TEST_TMP", QDir::tempPath())).filePath("erros.pdf");
+        QDir().mkpath(QFileInfo(arquivo).absolutePath());
+        const report::PagedReport relatorio(definicao);
+        QVERIFY(relatorio.writePdf(arquivo));
+        QPrinter impressora(QPrinter::HighResolution);
+        relatorio.setUpPrinter(impressora);
+        QVERIFY(relatorio.pageCount(impressora) >= 1);
+        QCOMPARE(pdfPageCount(arquivo), relatorio.pageCount(impressora));
+    }
+
+    void theErrorTableButtonShowsThePreviewAndFreesIt() {
+        TF_ProducaoAutomatizada& janela = abrir();
+        QString titulo;
+        int paginas = 0;
+        {
+            ModalAnswer resposta([&](QWidget* modal) {
+                titulo = modal->windowTitle();
+                if (auto* preview = qobject_cast<dialogs::TF_Preview*>(modal)) {
+                    QTRY_VERIFY(preview->Executed);
+                    paginas = preview->findChild<QPrintPreviewWidget*>()->pageCount();
+                    preview->close();
+                }
+            });
+            janela.btnTabelaErros->click();
+        }
+        QCOMPARE(titulo, QStringLiteral("Visualização"));
+        QVERIFY(paginas >= 1);
+        QVERIFY(janela.findChildren<dialogs::TF_Preview*>().isEmpty());
     }
 
     void gridColours_data() {
