@@ -11,14 +11,15 @@
 namespace station {
 
 report::Definition relatorioTabelaErros(db::TQuery& Q_ListError, const QImage& logotipo) {
-    const auto traduzir = [](const char* texto) {
-        return QCoreApplication::translate("station::TF_ProducaoAutomatizada", texto);
-    };
     report::Definition definicao;
-    definicao.title = traduzir("Tabela de Erros do PLC / ERP");
+    definicao.title =
+        QCoreApplication::translate("station::TF_ProducaoAutomatizada", "Tabela de Erros do PLC / ERP");
     definicao.logo = logotipo;
-    definicao.columns = {{traduzir("Código DataMatrix"), 0.42, Qt::AlignLeft},
-                         {traduzir("Descrição do Erro"), 0.58, Qt::AlignLeft}};
+    definicao.columns = {
+        {QCoreApplication::translate("station::TF_ProducaoAutomatizada", "Código DataMatrix"), 0.42,
+         Qt::AlignLeft},
+        {QCoreApplication::translate("station::TF_ProducaoAutomatizada", "Descrição do Erro"), 0.58,
+         Qt::AlignLeft}};
     definicao.pageSize = QPageSize(QPageSize::Letter);
     definicao.printedAt = QDateTime::currentDateTime();
     for (Q_ListError.first(); !Q_ListError.eof(); Q_ListError.next()) {
