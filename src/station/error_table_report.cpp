@@ -16,9 +16,9 @@ report::Definition relatorioTabelaErros(db::TQuery& Q_ListError, const QImage& l
         QCoreApplication::translate("station::TF_ProducaoAutomatizada", "Tabela de Erros do PLC / ERP");
     definicao.logo = logotipo;
     definicao.columns = {
-        {QCoreApplication::translate("station::TF_ProducaoAutomatizada", "Código DataMatrix"), 0.42,
+        {QCoreApplication::translate("station::TF_ProducaoAutomatizada", "Código DataMatrix"), 0.5,
          Qt::AlignLeft},
-        {QCoreApplication::translate("station::TF_ProducaoAutomatizada", "Descrição do Erro"), 0.58,
+        {QCoreApplication::translate("station::TF_ProducaoAutomatizada", "Descrição do Erro"), 0.5,
          Qt::AlignLeft}};
     definicao.pageSize = QPageSize(QPageSize::Letter);
     definicao.printedAt = QDateTime::currentDateTime();
