@@ -274,6 +274,11 @@ bool PagedReport::paint(QPrinter* printer) const {
         firstPainted = false;
         layout.paintPage(painter, page);
     }
+    if (firstPainted) {
+        // A page range outside the report prints nothing: the job is abandoned, and no success.
+        printer->abort();
+        return false;
+    }
     return painter.end();
 }
 

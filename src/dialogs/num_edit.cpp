@@ -9,6 +9,8 @@
 #include <QPainter>
 #include <QStyleOptionFrame>
 #include <algorithm>
+#include <cmath>
+#include <utility>
 
 namespace dialogs {
 
@@ -44,7 +46,9 @@ double TNumEdit::Value() const {
             separatorSeen = true;
         }
     }
-    const double magnitude = QLocale::c().toDouble(digits);
+    double magnitude = QLocale::c().toDouble(digits);
+    if (!std::isfinite(magnitude))
+        magnitude = 0; // more digits than a number holds
     // "-0,00" reads as plain 0: a negative zero would come back as "-0,00" when written.
     return magnitude != 0 && text().startsWith(QLatin1Char('-')) ? -magnitude : magnitude;
 }
@@ -105,6 +109,7 @@ bool TNumEdit::event(QEvent* event) {
 
 void TNumEdit::focusInEvent(QFocusEvent* event) {
     QLineEdit::focusInEvent(event);
+    m_temFoco = true;
     setText(formatted(Value(), false));
     selectAll();
     // The click that brought the focus would place the caret; it selects all instead.
@@ -121,6 +126,11 @@ void TNumEdit::mousePressEvent(QMouseEvent* event) {
 void TNumEdit::focusOutEvent(QFocusEvent* event) {
     QLineEdit::focusOutEvent(event);
     m_selectAllOnPress = false;
+    // Only a control that had the focus can leave it: taking the focus back sends the control that
+    // was about to get it a focus-out of its own, which must not start a range check there (two
+    // controls out of range would take the focus from each other without end).
+    if (!std::exchange(m_temFoco, false))
+        return;
     // The window losing activation or a menu popping up is no leaving of the control.
     const bool leaving = event->reason() != Qt::ActiveWindowFocusReason &&
                          event->reason() != Qt::PopupFocusReason && window()->isVisible();
@@ -137,6 +147,10 @@ void TNumEdit::focusOutEvent(QFocusEvent* event) {
 }
 
 void TNumEdit::keyPressEvent(QKeyEvent* event) {
+    if (isReadOnly()) {
+        QLineEdit::keyPressEvent(event); // copying and moving still work
+        return;
+    }
     switch (event->key()) {
     case Qt::Key_Return:
     case Qt::Key_Enter:

@@ -65,6 +65,7 @@ private:
     double m_minValue = 0;
     bool m_showSeparator = true;
     bool m_selectAllOnPress = false;
+    bool m_temFoco = false;
 };
 
 } // namespace dialogs

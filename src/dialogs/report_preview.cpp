@@ -11,6 +11,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
+#include <QScopeGuard>
 #include <QPrintDialog>
 #include <QPrintPreviewWidget>
 #include <QScrollBar>
@@ -101,6 +102,8 @@ TF_Preview::TF_Preview(QWidget* parent)
     NumEdit1 = new TNumEdit(this);
     NumEdit1->setObjectName(QStringLiteral("NumEdit1"));
     NumEdit1->setDecimals(0);
+    // A right click anywhere shows the window's own menu, not the edit's.
+    NumEdit1->setContextMenuPolicy(Qt::NoContextMenu);
     NumEdit1->setAlignment(Qt::AlignCenter);
     QFont bold = NumEdit1->font();
     bold.setBold(true);
@@ -110,7 +113,8 @@ TF_Preview::TF_Preview(QWidget* parent)
     captioned(ToolBar1, L_Paginacao, NumEdit1);
 
     L_Zoom = new QLabel(this);
-    L_Zoom->setObjectName(QStringLiteral("L_Zoom"));
+    AdrockComboBox1 = new QComboBox(this);
+    AdrockComboBox1->setContextMenuPolicy(Qt::NoContextMenu);
     AdrockComboBox1 = new QComboBox(this);
     AdrockComboBox1->setObjectName(QStringLiteral("AdrockComboBox1"));
     AdrockComboBox1->setEditable(false);
@@ -205,6 +209,8 @@ void TF_Preview::changeEvent(QEvent* event) {
 
 int TF_Preview::Execute(const report::PagedReport& report) {
     m_report = &report;
+    // The report is the caller's: nothing here refers to it once the window has run.
+    const auto forget = qScopeGuard([this] { m_report = nullptr; });
     report.setUpPrinter(m_viewerPrinter);
     setWindowState(windowState() | Qt::WindowMaximized);
     return exec();
@@ -287,7 +293,9 @@ void TF_Preview::goToPage(int page) {
 }
 
 void TF_Preview::goToFieldPage() {
-    goToPage(int(NumEdit1->Value()));
+    // Any number typed (however long) names a page of the report or none.
+    const double page = NumEdit1->Value();
+    goToPage(page >= 1 && page <= ppViewer1->pageCount() ? int(page) : 0);
     NumEdit1->setValue(ppViewer1->currentPage());
 }
 

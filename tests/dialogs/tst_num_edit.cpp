@@ -142,30 +142,74 @@ private slots:
         QTest::addColumn<double>("maximum");
         QTest::addColumn<double>("value");
         QTest::addColumn<bool>("keepsFocus");
-        QTest::newRow("above the maximum") << 0.0 << 100.0 << 150.0 << true;
-        QTest::newRow("below the minimum") << 10.0 << 100.0 << 5.0 << true;
-        QTest::newRow("negative range, below") << -5.0 << 0.0 << -10.0 << true;
-        QTest::newRow("on the maximum") << 0.0 << 100.0 << 100.0 << false;
-        QTest::newRow("no range: anything goes") << 0.0 << 0.0 << 150.0 << false;
+        QTest::addColumn<bool>("handler");
+        QTest::newRow("above the maximum") << 0.0 << 100.0 << 150.0 << true << true;
+        QTest::newRow("above the maximum, no handler: beeps") << 0.0 << 100.0 << 150.0 << true << false;
+        QTest::newRow("below the minimum") << 10.0 << 100.0 << 5.0 << true << true;
+        QTest::newRow("negative range, below") << -5.0 << 0.0 << -10.0 << true << true;
+        QTest::newRow("on the maximum") << 0.0 << 100.0 << 100.0 << false << true;
+        QTest::newRow("no range: anything goes") << 0.0 << 0.0 << 150.0 << false << true;
     }
     void checksTheRangeOnLeaving() {
         QFETCH(double, minimum);
         QFETCH(double, maximum);
         QFETCH(double, value);
         QFETCH(bool, keepsFocus);
+        QFETCH(bool, handler);
         m_edit->setMinValue(minimum);
         m_edit->setMaxValue(maximum);
         m_edit->setValue(value);
-        QSignalSpy outOfRange(m_edit, &TNumEdit::OnOutOfRange);
+        int outOfRange = 0;
+        QMetaObject::Connection connection;
+        if (handler)
+            connection = connect(m_edit, &TNumEdit::OnOutOfRange, this, [&] { ++outOfRange; });
         m_edit->setFocus();
         QTRY_VERIFY(m_edit->hasFocus());
         QTest::keyClick(m_edit, Qt::Key_Tab);
         QCOMPARE(m_edit->hasFocus(), keepsFocus);
-        QCOMPARE(outOfRange.count(), keepsFocus ? 1 : 0);
+        QCOMPARE(outOfRange, keepsFocus && handler ? 1 : 0);
+        disconnect(connection);
         if (keepsFocus)
             QCOMPARE(m_edit->selectedText(), m_edit->text());
         m_edit->setMinValue(0);
         m_edit->setMaxValue(0);
+        m_next->setFocus();
+        QTRY_VERIFY(m_next->hasFocus());
+    }
+
+    void twoControlsOutOfRangeDoNotFightForTheFocus() {
+        QWidget window;
+        auto* layout = new QVBoxLayout(&window);
+        auto* first = new TNumEdit(&window);
+        auto* second = new TNumEdit(&window);
+        for (TNumEdit* edit : {first, second}) {
+            edit->setMinValue(10);
+            edit->setMaxValue(100);
+            edit->setValue(0);
+            layout->addWidget(edit);
+        }
+        window.show();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        first->setFocus();
+        QTRY_VERIFY(first->hasFocus());
+        QTest::keyClick(first, Qt::Key_Tab);
+        QVERIFY(first->hasFocus());
+        QCOMPARE(second->Value(), 0.0);
+        window.close();
+        m_window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m_window));
+    }
+
+    void aReadOnlyControlTakesNoTyping() {
+        m_edit->setDecimals(0);
+        m_edit->setValue(12);
+        m_edit->setReadOnly(true);
+        m_edit->setFocus();
+        QTRY_VERIFY(m_edit->hasFocus());
+        QTest::keyClicks(m_edit, QStringLiteral("7-,"));
+        QCOMPARE(m_edit->text(), QStringLiteral("12"));
+        m_edit->setReadOnly(false);
+        m_edit->setDecimals(2);
         m_next->setFocus();
         QTRY_VERIFY(m_next->hasFocus());
     }
