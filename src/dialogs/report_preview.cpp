@@ -11,9 +11,9 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
-#include <QScopeGuard>
 #include <QPrintDialog>
 #include <QPrintPreviewWidget>
+#include <QScopeGuard>
 #include <QScrollBar>
 #include <QStyle>
 #include <QToolButton>

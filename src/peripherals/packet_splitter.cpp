@@ -20,6 +20,7 @@ void TSeparadorPacotes::setDispositivo(QIODevice* dispositivo) {
     disconnect(m_leitura);
     m_dispositivo = dispositivo;
     m_pendente.clear();
+    m_descartandoAteFim = false;
     if (dispositivo)
         m_leitura = connect(dispositivo, &QIODevice::readyRead, this, [this] {
             if (m_dispositivo)
@@ -34,6 +35,15 @@ void TSeparadorPacotes::receber(const QByteArray& dados) {
     if (m_inicio.isEmpty() && m_fim.isEmpty()) {
         emitir(std::exchange(m_pendente, QString()));
         return;
+    }
+    if (m_descartandoAteFim) {
+        const qsizetype fim = m_pendente.indexOf(m_fim);
+        if (fim < 0) {
+            m_pendente = m_pendente.right(m_fim.size() - 1); // a stop text cut in two may still come
+            return;
+        }
+        m_pendente.remove(0, fim + m_fim.size());
+        m_descartandoAteFim = false;
     }
     for (;;) {
         qsizetype procurarFimDesde = 0;
@@ -61,8 +71,10 @@ void TSeparadorPacotes::receber(const QByteArray& dados) {
         m_pendente.remove(0, tamanho);
         emitir(texto);
     }
-    if (m_pendente.size() > kMaximoPendente)
+    if (m_pendente.size() > kMaximoPendente) {
         m_pendente.clear();
+        m_descartandoAteFim = m_inicio.isEmpty();
+    }
 }
 
 void TSeparadorPacotes::emitir(QString texto) {

@@ -52,6 +52,9 @@ private:
     QString m_fim;
     bool m_incluirStrings = false;
     QString m_pendente;
+    // After an endless packet was dropped without a start text to resynchronise on, the text up to
+    // the next stop text is its tail, not a packet.
+    bool m_descartandoAteFim = false;
     QPointer<QIODevice> m_dispositivo;
     QMetaObject::Connection m_leitura;
 };

@@ -12,6 +12,11 @@ namespace peripherals {
 
 namespace {
 
+// Repetitions of one weight: an idle scale repeats its zero all day, so the count stops at its top.
+int contarMais(int contagem) {
+    return contagem < std::numeric_limits<int>::max() ? contagem + 1 : contagem;
+}
+
 // Frames end with carriage returns and line feeds that some scales also scatter inside; positions
 // are counted without them.
 QString limpo(QString frame) {
@@ -112,7 +117,7 @@ double TBalanca::LerPesoProtocolo2(const QString& frame) {
         common::textToNumber(texto, std::numeric_limits<double>::quiet_NaN(), common::formatSettings());
     if (!std::isfinite(valor))
         return FPesoAnterior;
-    QuantidadeVezesPesoVerificado = valor == FPesoAnterior ? QuantidadeVezesPesoVerificado + 1 : 0;
+    QuantidadeVezesPesoVerificado = valor == FPesoAnterior ? contarMais(QuantidadeVezesPesoVerificado) : 0;
     if (FUtilizaEstabilizacaoBalanca == 0 && QuantidadeVezesPesoVerificado < FQuantidadeVerificacoesPeso)
         FPesoEstavel = false;
     if (FQuantidadeVerificacoesPeso == 0 && FUtilizaEstabilizacaoBalanca == 0)
@@ -163,7 +168,7 @@ void TBalanca::decodificar(QString frame) {
         FStringProcessada = true;
         FPeso = LerPesoProtocolo2(frame);
         // A bracketed weight counts once the same value came three frames running.
-        QuantidadeChecagemPeso = FPeso == FPesoAnteriorChecagem ? QuantidadeChecagemPeso + 1 : 0;
+        QuantidadeChecagemPeso = FPeso == FPesoAnteriorChecagem ? contarMais(QuantidadeChecagemPeso) : 0;
         FPesoAnteriorChecagem = FPeso;
         if (QuantidadeChecagemPeso >= 2) {
             FStringProcessada = true;
@@ -176,7 +181,7 @@ void TBalanca::decodificar(QString frame) {
     }
 
     FPeso = LerPeso(frame);
-    QuantidadeVezesPesoVerificado = FPeso == FPesoAnterior ? QuantidadeVezesPesoVerificado + 1 : 0;
+    QuantidadeVezesPesoVerificado = FPeso == FPesoAnterior ? contarMais(QuantidadeVezesPesoVerificado) : 0;
     if (FFormaEnvioPeso == 1)
         FPesoEstavel = true;
     else if (FUtilizaEstabilizacaoBalanca == 1)
@@ -197,11 +202,13 @@ void TBalanca::decodificar(QString frame) {
 QString TBalanca::geraStringLeitura(const QString& pedaco) noexcept {
     try {
         // Whatever happens below, a stream that never yields a frame stops growing here.
-        const auto limitar = qScopeGuard([this] {
-            if (FStringSerial.size() > kMaximoStringSerial)
-                FStringSerial = FStringSerial.right(kMaximoStringSerial);
-        });
         const qsizetype tamanho = FTamanhoBuffer > 0 ? FTamanhoBuffer : kTamanhoFramePadrao;
+        // A frame longer than the usual cap still fits: room for two frames and their start characters.
+        const qsizetype maximo = std::max<qsizetype>(kMaximoStringSerial, 2 * (tamanho + 1));
+        const auto limitar = qScopeGuard([this, maximo] {
+            if (FStringSerial.size() > maximo)
+                FStringSerial = FStringSerial.right(maximo);
+        });
         FStringSerial.append(pedaco);
         if (FStringSerial.size() < tamanho)
             return QString();

@@ -263,9 +263,7 @@ bool ConectarPeriferico(QObject* dispositivo, const TParametrizacaoPeriferico& p
         }
         if (!erro.isEmpty())
             advertencia(tr("Não foi possível abrir a porta de comunicação \"%1:%2\r%3")
-                            .arg(p.balancaIP)
-                            .arg(p.balancaIpPorta)
-                            .arg(erro));
+                            .arg(p.balancaIP, QString::number(p.balancaIpPorta), erro));
         return false;
     }
     advertencia(tr("Dispositivo desconhecido.\rEntre em contato com o suporte técnico!"));
@@ -273,6 +271,8 @@ bool ConectarPeriferico(QObject* dispositivo, const TParametrizacaoPeriferico& p
 }
 
 bool ConectarLeitor(QSerialPort* porta, TSeparadorPacotes* separador, TParametrizacaoPeriferico& p) {
+    if (!porta)
+        return false;
     DiretorioTrabalho();
     DesconectarPeriferico(porta);
     if (!p.Parametrizado) {
@@ -297,6 +297,16 @@ bool ConectarLeitor(QSerialPort* porta, TSeparadorPacotes* separador, TParametri
 }
 
 void DesconectarPeriferico(QObject* dispositivo) {
+    if (!dispositivo)
+        return;
+    // A device is closed on the thread it lives on (the user-interface thread): from the reading
+    // thread's stop path the close is queued there, never waited for (the window may be waiting
+    // for that very thread), and dropped if the device is gone by then.
+    if (dispositivo->thread() != QThread::currentThread()) {
+        QMetaObject::invokeMethod(
+            dispositivo, [dispositivo] { DesconectarPeriferico(dispositivo); }, Qt::QueuedConnection);
+        return;
+    }
     if (auto* porta = qobject_cast<QSerialPort*>(dispositivo)) {
         if (!porta->isOpen())
             return;
@@ -345,8 +355,14 @@ void CarregarConfiguracaoPorta(QSerialPort* porta, const QString& diretorio, con
     };
     ConfiguracaoSerial c;
     c.porta = lido("Porta", dispositivo(*porta));
-    c.velocidade = lido("Velocidade", QString::number(porta->baudRate())).toInt();
-    c.bitsDados = lido("BitsDados", QString::number(porta->dataBits())).toInt();
+    // A damaged file never breaks the port: a value that is no number keeps the port's own.
+    const auto numero = [](const QString& texto, int atual) {
+        bool ok = false;
+        const int valor = texto.toInt(&ok);
+        return ok && valor > 0 ? valor : atual;
+    };
+    c.velocidade = numero(lido("Velocidade", QString()), porta->baudRate());
+    c.bitsDados = numero(lido("BitsDados", QString()), porta->dataBits());
     c.bitsParada = lido("BitsParada", textoBitsParada(porta->stopBits())).toDouble();
     c.paridade = ParidadeDoTexto(lido("Paridade", TextoDaParidade(paridadeDaPorta(porta->parity()))));
     c.controleFluxo = ControleFluxoDoTexto(
@@ -356,6 +372,8 @@ void CarregarConfiguracaoPorta(QSerialPort* porta, const QString& diretorio, con
 }
 
 bool VerificarConexaoSocket(QTcpSocket* cliente) {
+    if (!cliente)
+        return false;
     for (int i = 0; i < 2; ++i) {
         QThread::msleep(300);
         QCoreApplication::processEvents();
@@ -370,6 +388,8 @@ bool VerificarConexaoSocket(QTcpSocket* cliente) {
 }
 
 QString LerPortaSerial(QSerialPort* porta, const QString& nomePorta) {
+    if (!porta)
+        return QString();
     porta->close();
     porta->setPortName(DispositivoDaPorta(nomePorta));
     if (!porta->open(QIODevice::ReadWrite))
@@ -383,7 +403,7 @@ QString LerPortaSerial(QSerialPort* porta, const QString& nomePorta) {
 }
 
 void DetectarPortaSerialBalanca(const TParametrizacaoPeriferico& p, QSerialPort* porta) {
-    if (p.detectar_porta_serial != 1)
+    if (p.detectar_porta_serial != 1 || !porta)
         return;
     if (!LerPortaSerial(porta, dispositivo(*porta)).isEmpty())
         return; // the configured port is the scale's

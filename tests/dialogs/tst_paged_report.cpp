@@ -112,8 +112,8 @@ private slots:
         QTest::newRow("four pages") << 3 * m_rowsPerPage + 1 << QString() << 4;
         QTest::newRow("pages 2 to 3 of four") << 3 * m_rowsPerPage + 1 << QStringLiteral("2-3") << 2;
         QTest::newRow("a range past the end") << m_rowsPerPage << QStringLiteral("1-9") << 1;
-        QTest::newRow("a range outside the report: nothing, and a failure") << m_rowsPerPage
-                                                                           << QStringLiteral("5-9") << 0;
+        QTest::newRow("a range outside the report: nothing, and a failure")
+            << m_rowsPerPage << QStringLiteral("5-9") << 0;
     }
 
     void writesPdfPages() {

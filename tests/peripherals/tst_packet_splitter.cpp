@@ -81,6 +81,17 @@ private slots:
         QCOMPARE(packets.at(0).at(0).toString(), QStringLiteral("ok"));
     }
 
+    void theTailOfAnEndlessPacketIsNoPacket() {
+        TSeparadorPacotes splitter; // stop text only: nothing marks where a packet begins
+        splitter.setStringFim(QStringLiteral("\r\n"));
+        QSignalSpy packets(&splitter, &TSeparadorPacotes::pacote);
+        splitter.receber(QByteArray(TSeparadorPacotes::kMaximoPendente + 1, '9'));
+        splitter.receber("12345\r");
+        splitter.receber("\nREAL\r\n");
+        QCOMPARE(packets.count(), 1);
+        QCOMPARE(packets.at(0).at(0).toString(), QStringLiteral("REAL"));
+    }
+
     void readsFromItsDevice() {
         QBuffer device;
         device.open(QIODevice::ReadWrite);

@@ -164,6 +164,7 @@ private slots:
             {"0001 012345", 0.0},    // a new weighing begins at zero
             {"0001 012345", 12.345}, // the same weighing: its weight
             {"0001 X", 12.345},      // unreadable weight: kept
+            {"00X1 012400", 12.4},   // unreadable number: still the same weighing
             {"0002 013000", 0.0},    // the next weighing
             {"0002 013000", 13.0},
         };
@@ -175,6 +176,31 @@ private slots:
         }
         QCOMPARE(b.vSeqPesagemAnterior, 2.0);
         QCOMPARE(b.PosicaoInicioPeso(), qint16(6)); // right after the blank that ends the number
+    }
+
+    // Without the scale's own stability flag a bracketed weight is stable only once it repeated the
+    // configured number of times (counted against the weight before the frame), never with 0 checks.
+    void bracketedFramesStableByRepetition() {
+        TBalanca b;
+        b.setProtocoloCapturaPeso(2);
+        b.setUtilizaEstabilizacaoBalanca(0);
+        b.setQuantidadeVerificacoesPeso(2);
+        const struct {
+            double weight;
+            bool stable;
+            bool processed;
+        } steps[] = {{0.0, false, false}, {0.0, false, false}, {5.0, false, true},
+                     {5.0, false, true},  {5.0, false, true},  {5.0, true, true}};
+        for (const auto& step : steps) {
+            b.processarString(QStringLiteral("[5.000]"));
+            QCOMPARE(b.Peso(), step.weight);
+            QCOMPARE(b.PesoEstavel(), step.stable);
+            QCOMPARE(b.StringProcessada(), step.processed);
+        }
+        b.setQuantidadeVerificacoesPeso(0);
+        b.processarString(QStringLiteral("[5.000]"));
+        QCOMPARE(b.Peso(), 5.0);
+        QVERIFY(!b.PesoEstavel());
     }
 
     // Bracketed frames count once the same weight came three frames running; a leading "U" marks an
@@ -228,6 +254,11 @@ private slots:
         QTest::newRow("no length set: frames of 25")
             << 0 << 2 << QStringList{"\x02" + QString(24, QLatin1Char('w')), "wz"}
             << QStringList{"", QString(25, QLatin1Char('w'))} << "z";
+        QTest::newRow("frames longer than the usual cap of 200")
+            << 250 << 2
+            << QStringList{QString(150, QLatin1Char('x')), "\x02" + QString(150, QLatin1Char('a')),
+                           QString(100, QLatin1Char('b')) + "c"}
+            << QStringList{"", "", QString(150, QLatin1Char('a')) + QString(100, QLatin1Char('b'))} << "c";
         QTest::newRow("no start character in the stream")
             << 10 << 2 << QStringList{"0123456789", "0123456789"} << QStringList{"", ""}
             << "01234567890123456789";

@@ -18,6 +18,7 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
+#include <thread>
 
 using namespace peripherals;
 using P = TParidadePeriferico;
@@ -281,6 +282,16 @@ private slots:
         QCOMPARE(restored.baudRate(), 9600);
         DesconectarPeriferico(&port); // already closed: nothing happens
         QVERIFY(!port.isOpen());
+    }
+
+    void closingFromTheReadingThreadClosesOnTheDevicesThread() {
+        PtyPair scale;
+        QSerialPort port;
+        QVERIFY(ConectarPeriferico(&port, serialScale(scale.path())));
+        std::thread reading([&] { DesconectarPeriferico(&port); });
+        reading.join();
+        QVERIFY(port.isOpen()); // nothing touched from the other thread
+        QTRY_VERIFY(!port.isOpen());
     }
 
     void deviceVanishingWhileOpen() {
