@@ -57,55 +57,40 @@ TThreadLeitura::~TThreadLeitura() {
     LiberaQuerys();
 }
 
+std::array<std::unique_ptr<db::TQuery>*, 21> TThreadLeitura::copiasDasConsultas() {
+    // In the order of sql::consultasDaThread().
+    return {&Q_Balanca,
+            &Q_ListaBalanca,
+            &Q_DetalhesProduto,
+            &Q_OrdemProducao,
+            &Q_Prioridade_OP,
+            &Q_OrdemProducaoDefault,
+            &Q_InsereLoteEntrada,
+            &Q_Tara,
+            &Q_Aux,
+            &Q_InsereProducao_Automatica,
+            &Q_Layout_Ordem,
+            &Q_Layout,
+            &Q_LinhaProducao,
+            &Q_ValidarEtiqueta,
+            &Q_DestinoOP,
+            &Q_LoteSeparacao,
+            &Q_PreEtiquetaQtdAmostra,
+            &Q_InsereLoteSeparacao,
+            &Q_PreEtiqueta,
+            &Q_AlteraPreEtiqueta,
+            &Q_BuscaOPAtiva};
+}
+
 void TThreadLeitura::CriaQuerys() {
-    std::unique_ptr<db::TQuery>* copias[] = {&Q_Balanca,
-                                             &Q_ListaBalanca,
-                                             &Q_DetalhesProduto,
-                                             &Q_OrdemProducao,
-                                             &Q_Prioridade_OP,
-                                             &Q_OrdemProducaoDefault,
-                                             &Q_InsereLoteEntrada,
-                                             &Q_Tara,
-                                             &Q_Aux,
-                                             &Q_InsereProducao_Automatica,
-                                             &Q_Layout_Ordem,
-                                             &Q_Layout,
-                                             &Q_LinhaProducao,
-                                             &Q_ValidarEtiqueta,
-                                             &Q_DestinoOP,
-                                             &Q_LoteSeparacao,
-                                             &Q_PreEtiquetaQtdAmostra,
-                                             &Q_InsereLoteSeparacao,
-                                             &Q_PreEtiqueta,
-                                             &Q_AlteraPreEtiqueta,
-                                             &Q_BuscaOPAtiva};
     const QStringList& nomes = sql::consultasDaThread();
-    for (int i = 0; i < nomes.size(); ++i)
-        *copias[i] = m_janela->modeloDaThread(nomes[i]).copyWithoutValues();
+    const auto copias = copiasDasConsultas();
+    for (std::size_t i = 0; i < copias.size(); ++i)
+        *copias[i] = m_janela->modeloDaThread(nomes.at(static_cast<qsizetype>(i))).copyWithoutValues();
 }
 
 void TThreadLeitura::LiberaQuerys() {
-    for (auto* copia : {&Q_Balanca,
-                        &Q_ListaBalanca,
-                        &Q_DetalhesProduto,
-                        &Q_OrdemProducao,
-                        &Q_Prioridade_OP,
-                        &Q_OrdemProducaoDefault,
-                        &Q_InsereLoteEntrada,
-                        &Q_Tara,
-                        &Q_Aux,
-                        &Q_InsereProducao_Automatica,
-                        &Q_Layout_Ordem,
-                        &Q_Layout,
-                        &Q_LinhaProducao,
-                        &Q_ValidarEtiqueta,
-                        &Q_DestinoOP,
-                        &Q_LoteSeparacao,
-                        &Q_PreEtiquetaQtdAmostra,
-                        &Q_InsereLoteSeparacao,
-                        &Q_PreEtiqueta,
-                        &Q_AlteraPreEtiqueta,
-                        &Q_BuscaOPAtiva})
+    for (auto* copia : copiasDasConsultas())
         copia->reset();
     std::shared_ptr<TAquisicao> aquisicao;
     {

@@ -10,6 +10,7 @@
 
 #include <QPointer>
 #include <QThread>
+#include <array>
 #include <atomic>
 #include <functional>
 #include <memory>
@@ -141,6 +142,7 @@ protected:
 
 private:
     void CriaQuerys();
+    std::array<std::unique_ptr<db::TQuery>*, 21> copiasDasConsultas();
     // The box cycle of one turn (empty FRetorno with vERRO set: the rejected-box path only).
     void CicloCaixa();
     void RegistrarFalhaDoTurno(const QString& mensagem);
