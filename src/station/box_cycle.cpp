@@ -3,15 +3,9 @@
 #include "station/error_codes.h"
 #include "station/production_records.h"
 #include "station/reading_thread.h"
+#include "station/supplier_modes.h"
 
 namespace station {
-
-namespace {
-
-const QString kAsuan = QStringLiteral("Asuan");
-const QString kTorfresma = QStringLiteral("Torfresma");
-
-} // namespace
 
 void TThreadLeitura::CicloCaixa() {
     // 1. Announce.

@@ -6,19 +6,12 @@
 #include "station/production_records.h"
 #include "station/station_queries.h"
 #include "station/station_window.h"
+#include "station/supplier_modes.h"
 
 #include <QLineEdit>
 #include <QPlainTextEdit>
 
 namespace station {
-
-namespace {
-
-const QString kAsuan = QStringLiteral("Asuan");
-const QString kAplipack = QStringLiteral("Aplipack");
-const QString kTorfresma = QStringLiteral("Torfresma");
-
-} // namespace
 
 TThreadLeitura::TThreadLeitura(TF_ProducaoAutomatizada& janela, QLineEdit* edit,
                                const TFabricaAquisicao& fabrica)

@@ -8,6 +8,7 @@
 #include "station/error_codes.h"
 #include "station/main_table_model.h"
 #include "station/station_queries.h"
+#include "station/supplier_modes.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -33,7 +34,6 @@ namespace station {
 
 namespace {
 
-const QString kAsuan = QStringLiteral("Asuan");
 // Lines the log keeps: a station monitored all day must not grow without bound.
 constexpr int kLinhasDoLog = 5000;
 
