@@ -1,0 +1,168 @@
+#pragma once
+// The line equipment a station talks to, played over the real wire formats: line equipment that
+// connects to the station's server, a packing machine and a network scale that the station connects
+// to, and serial devices (scale, barcode reader) on pseudo-terminal pairs. Every piece lives on the
+// thread that creates it and works from that thread's event loop; the command-line simulator and
+// the station's tests use the same pieces.
+
+#include <QByteArray>
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+#include <QTimer>
+#include <memory>
+
+class QSocketNotifier;
+class QTcpServer;
+class QTcpSocket;
+
+namespace linesim {
+
+// One box of a scenario, as the equipment sees it.
+struct Caixa {
+    qint64 preEtiqueta = 0;  // id_pre_etiqueta (the pre-label's number)
+    QString idAlfa;          // the pre-label's 7-character id (packing machines read it)
+    qint64 codigoProduto = 0;
+    int pecas = 0;
+    double pesoKg = 0;
+    // How the equipment misbehaves with this box (empty = it behaves):
+    //   "drop"     the connection is closed (a serial device: its end closed) instead of sending;
+    //   "garble"   the message is sent with characters changed (digits turned into letters);
+    //   "silent"   nothing is sent for this box;
+    //   "twice"    the message is sent twice in a row;
+    //   "erro1".."erro4"  line equipment reports "ERRO1".."ERRO4" instead of the reading;
+    //   "noleido"  the packing machine reports that it could not read the pre-label;
+    //   "short"    the barcode reader sends its packet one character short.
+    QString falha;
+};
+
+// The wire formats.
+// Reading string: product code (9 digits), pre-label (10 digits), "R1", "0", pieces (2 digits),
+// "%", weight in grams written without decimals when whole (12.34 kg -> "12340"), "g".
+QString leituraDaCaixa(const Caixa& caixa);
+// Packing-machine message (positions from 1): 1-2 "01", 3-9 id (7 characters, blank-padded),
+// 10 blank, 11-16 product code (6 digits), 17-19 pieces (3 digits), 20 blank, 21-25 weight in kg
+// with "." and two decimals, 5 characters zero-padded ("12.34", "05.20"), 26-27 "\r\n".
+QString mensagemEmbaladora(const Caixa& caixa);
+// The packing machine's report for a pre-label it could not read (same frame, "NO LEIDO" at 3).
+QString mensagemNaoLido();
+// Barcode reader packet: positions 1-25 of the reading string (25 characters).
+QString pacoteLeitor(const Caixa& caixa);
+// Scale frame of the demo workstation: STX (0x02), "S" when stable or "M" when moving, blank,
+// weight in grams as 7 digits (5.4 kg -> "0005400"), blank, "kg", ETX (0x03), "\r\n".
+QByteArray quadroBalanca(double pesoKg, bool estavel = true);
+// A message with the "garble" fault applied: every digit after the first character replaced by a
+// letter, so it can no longer be read as any box.
+QString embaralhar(const QString& mensagem);
+
+// Scenarios. A scenario file has one box per line, fields as key=value separated by blanks:
+//   preetiqueta=100001 alfa=A100001 produto=1001 pecas=12 peso=12.34 falha=twice
+// Blank lines and lines starting with '#' are skipped. A missing field keeps its default. On a
+// malformed line the result is empty and `erro` names the line and what is wrong.
+QList<Caixa> lerCenario(const QString& texto, QString* erro);
+QList<Caixa> lerArquivoCenario(const QString& caminho, QString* erro);
+// Boxes for the unused pre-labels of a plant database (SQLite file): each pre-label's number, id
+// and product, `pecas` pieces and a weight between the product's limits (or 10 to 20 kg); every
+// `aCadaRuim`-th box (0 = none) gets a fault, in turn from `falhasRuins`. At most `quantidade` boxes.
+QList<Caixa> cenarioDoBanco(const QString& arquivoBanco, int quantidade, int aCadaRuim,
+                            const QStringList& falhasRuins, QString* erro);
+
+// Line equipment: a TCP client of the station's server. It sends readings and keeps every answer.
+class EquipamentoLinha : public QObject {
+    Q_OBJECT
+public:
+    explicit EquipamentoLinha(QObject* parent = nullptr);
+    ~EquipamentoLinha() override;
+    // Connects (and reconnects after a drop) to the station; true once connected within the time.
+    bool conectar(const QString& host, quint16 porta, int esperaMs = 3000);
+    bool conectado() const;
+    void desconectar();
+    // Sends one box as the equipment would (reading, "ERROn" report, or its fault).
+    void enviarCaixa(const Caixa& caixa);
+    // Sends raw bytes (for malformed input).
+    void enviar(const QByteArray& bytes);
+    // Every answer received so far, in order, one per read of the connection (code page 1252).
+    QStringList respostas() const { return m_respostas; }
+signals:
+    void respostaRecebida(const QString& resposta);
+
+private:
+    QTcpSocket* m_socket;
+    QStringList m_respostas;
+};
+
+// Packing machine: a TCP server the station connects to; messages go to every connected client.
+class Embaladora : public QObject {
+    Q_OBJECT
+public:
+    explicit Embaladora(QObject* parent = nullptr);
+    ~Embaladora() override;
+    // 0 = any free port; the port actually listened on is `porta()`.
+    bool escutar(quint16 porta = 0);
+    quint16 porta() const;
+    int clientes() const;
+    void enviarCaixa(const Caixa& caixa);
+    void enviar(const QByteArray& bytes);
+    // Closes every client connection (the station must connect again).
+    void derrubarClientes();
+signals:
+    void clienteConectado();
+
+private:
+    QTcpServer* m_servidor;
+    QList<QPointer<QTcpSocket>> m_clientes;
+};
+
+// Network scale: a TCP server that streams the current weight's frame to every client at a pace.
+class BalancaRede : public QObject {
+    Q_OBJECT
+public:
+    explicit BalancaRede(QObject* parent = nullptr);
+    ~BalancaRede() override;
+    bool escutar(quint16 porta = 0);
+    quint16 porta() const;
+    int clientes() const;
+    // Streams quadroBalanca(peso) every `intervaloMs` from now on; parar() stops streaming.
+    void transmitir(double pesoKg, int intervaloMs = 50);
+    void parar();
+    // Sends raw bytes once (for cut or garbled frames).
+    void enviar(const QByteArray& bytes);
+
+private:
+    QTcpServer* m_servidor;
+    QList<QPointer<QTcpSocket>> m_clientes;
+    QTimer m_ritmo;
+    QByteArray m_quadro;
+};
+
+// A serial device on a pseudo-terminal pair: the station opens `caminho()` as its serial port; this
+// object plays the equipment on the other end. With a link path the device is also reachable under
+// that name (a symbolic link, replaced if it exists and removed when the object goes).
+class DispositivoSerial : public QObject {
+    Q_OBJECT
+public:
+    explicit DispositivoSerial(const QString& link = QString(), QObject* parent = nullptr);
+    ~DispositivoSerial() override;
+    bool valido() const;
+    QString caminho() const; // the link when one was asked for, else the device path
+    void enviar(const QByteArray& bytes);
+    // Streams the bytes again and again every `intervaloMs` (a serial scale); parar() stops.
+    void transmitir(const QByteArray& bytes, int intervaloMs = 50);
+    void parar();
+    // Everything the station wrote so far.
+    QByteArray recebido();
+    // The cable is pulled out: the equipment end closes.
+    void fechar();
+
+private:
+    int m_equipamento = -1;
+    int m_dispositivo = -1;
+    QString m_caminhoDispositivo;
+    QString m_link;
+    QTimer m_ritmo;
+    QByteArray m_repetido;
+};
+
+} // namespace linesim
