@@ -97,25 +97,8 @@ QString tr(const char* texto) {
     return QCoreApplication::translate("Rotinas", texto);
 }
 
-void mostrarAviso(const QString& titulo, const QString& texto) {
-    // A carriage return is the line break of these messages.
-    QString exibido = texto;
-    exibido.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    if (!qobject_cast<QApplication*>(QCoreApplication::instance())) {
-        qWarning("%s", qPrintable(exibido)); // no windows in this program
-        return;
-    }
-    QMessageBox caixa(QMessageBox::Warning, titulo, exibido, QMessageBox::Ok);
-    caixa.setObjectName(QStringLiteral("AvisoPeriferico"));
-    caixa.exec();
-}
-
-void advertencia(const QString& texto) {
-    mostrarAviso(tr(".:: Advertência ::."), texto);
-}
-
 void avisarPortaIndisponivel(const QString& porta) {
-    advertencia(tr("Porta de Comunicação parametrizada \"%1\" não existe ou está indisponível.").arg(porta));
+    Advertencia(tr("Porta de Comunicação parametrizada \"%1\" não existe ou está indisponível.").arg(porta));
 }
 
 // Opens a port known to be present, with both buffers cleared. A port that vanished or was taken
@@ -181,6 +164,23 @@ const QString kGrupo = QStringLiteral("PortaSerial");
 
 } // namespace
 
+void MostrarAviso(const QString& titulo, const QString& texto) {
+    // A carriage return is the line break of these messages.
+    QString exibido = texto;
+    exibido.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    if (!qobject_cast<QApplication*>(QCoreApplication::instance())) {
+        qWarning("%s", qPrintable(exibido)); // no windows in this program
+        return;
+    }
+    QMessageBox caixa(QMessageBox::Warning, titulo, exibido, QMessageBox::Ok);
+    caixa.setObjectName(QStringLiteral("AvisoPeriferico"));
+    caixa.exec();
+}
+
+void Advertencia(const QString& texto) {
+    MostrarAviso(tr(".:: Advertência ::."), texto);
+}
+
 QStringList OrdemSondagemPortas() {
     QStringList ordem;
     const QString configurada = qEnvironmentVariable("STATION_SERIAL_DEVICES");
@@ -242,32 +242,43 @@ bool ConectarPeriferico(QObject* dispositivo, const TParametrizacaoPeriferico& p
         return abrir(*porta, p.PortaComunicacao);
     }
     if (auto* cliente = qobject_cast<QTcpSocket*>(dispositivo)) {
-        cliente->disconnectFromHost();
-        cliente->abort();
-        QThread::msleep(250); // lets the equipment see the old connection go before the new one
-        cliente->setProperty(kDestino, QStringLiteral("%1:%2").arg(p.balancaIP).arg(p.balancaIpPorta));
         QString erro;
-        // A name is looked up here, as the connection is asked for, so that a wrong address is
-        // reported now instead of as a connection that never comes.
-        if (QHostAddress endereco; !endereco.setAddress(p.balancaIP)) {
-            const QHostInfo busca = QHostInfo::fromName(p.balancaIP);
-            if (busca.error() != QHostInfo::NoError)
-                erro = busca.errorString();
-        }
-        if (erro.isEmpty() && (p.balancaIpPorta <= 0 || p.balancaIpPorta > 65535))
-            erro = tr("Porta TCP inválida.");
-        if (erro.isEmpty()) {
-            cliente->connectToHost(p.balancaIP, static_cast<quint16>(p.balancaIpPorta));
-            if (cliente->state() == QAbstractSocket::UnconnectedState)
-                erro = cliente->errorString();
-        }
-        if (!erro.isEmpty())
-            advertencia(tr("Não foi possível abrir a porta de comunicação \"%1:%2\r%3")
+        if (!AbrirConexaoCliente(cliente, p.balancaIP, p.balancaIpPorta, &erro))
+            Advertencia(tr("Não foi possível abrir a porta de comunicação \"%1:%2\r%3")
                             .arg(p.balancaIP, QString::number(p.balancaIpPorta), erro));
         return false;
     }
-    advertencia(tr("Dispositivo desconhecido.\rEntre em contato com o suporte técnico!"));
+    Advertencia(tr("Dispositivo desconhecido.\rEntre em contato com o suporte técnico!"));
     return false;
+}
+
+bool AbrirConexaoCliente(QTcpSocket* cliente, const QString& host, qint64 porta, QString* erro) {
+    if (!cliente)
+        return false;
+    cliente->disconnectFromHost();
+    cliente->abort();
+    QThread::msleep(250); // lets the equipment see the old connection go before the new one
+    cliente->setProperty(kDestino, QStringLiteral("%1:%2").arg(host).arg(porta));
+    QString motivo;
+    // A name is looked up here, as the connection is asked for, so that a wrong address is
+    // reported now instead of as a connection that never comes.
+    if (QHostAddress endereco; !endereco.setAddress(host)) {
+        const QHostInfo busca = QHostInfo::fromName(host);
+        if (busca.error() != QHostInfo::NoError)
+            motivo = busca.errorString();
+        else if (busca.addresses().isEmpty())
+            motivo = tr("Endereço não encontrado.");
+    }
+    if (motivo.isEmpty() && (porta <= 0 || porta > 65535))
+        motivo = tr("Porta TCP inválida.");
+    if (motivo.isEmpty()) {
+        cliente->connectToHost(host, static_cast<quint16>(porta));
+        if (cliente->state() == QAbstractSocket::UnconnectedState)
+            motivo = cliente->errorString();
+    }
+    if (erro)
+        *erro = motivo;
+    return motivo.isEmpty();
 }
 
 bool ConectarLeitor(QSerialPort* porta, TSeparadorPacotes* separador, TParametrizacaoPeriferico& p) {
@@ -414,7 +425,7 @@ void DetectarPortaSerialBalanca(const TParametrizacaoPeriferico& p, QSerialPort*
             SalvarPortaSerialBalanca(p, candidata);
         return;
     }
-    mostrarAviso(tr("Aviso"), tr("Atenção! Balança não localizada! Verifique se a Balança está ligada e "
+    MostrarAviso(tr("Aviso"), tr("Atenção! Balança não localizada! Verifique se a Balança está ligada e "
                                  "conectada na Estação de Trabalho!!"));
 }
 

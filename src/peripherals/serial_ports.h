@@ -30,11 +30,20 @@ QStringList OrdemSondagemPortas();
 // The device of a port name: COMn is the n-th device of the probe order; any other name is the device.
 QString DispositivoDaPorta(const QString& porta);
 
+// A warning box with an OK button (on the user-interface thread; without windows, a warning on the
+// log). Carriage returns in the text break its lines. Advertencia uses the caption ".:: Advertência ::.".
+void MostrarAviso(const QString& titulo, const QString& texto);
+void Advertencia(const QString& texto);
+
 // Applies the record's scale settings to a serial port (or, not parametrised, those of "PORT.INI")
 // and opens it when the record names a port that is present; a TCP client is closed, then, 250 ms
 // later, connected to the record's address (callers check it with VerificarConexaoSocket). True
 // only when a serial port was opened.
 bool ConectarPeriferico(QObject* dispositivo, const TParametrizacaoPeriferico& parametros);
+// Closes a TCP client, waits 250 ms and asks for a connection to host:port without waiting for it
+// (a name is looked up now). False, with the reason in `erro`, when the connection cannot even be
+// asked for; callers check it with VerificarConexaoSocket.
+bool AbrirConexaoCliente(QTcpSocket* cliente, const QString& host, qint64 porta, QString* erro);
 // Applies the record's reader-1 settings to a serial port, binds the packet splitter to it with the
 // reader's start and stop texts and opens it. Not parametrised: the settings of "PORT.INI", whose
 // port name is copied into PortaComunicacaoLeitor. True when the port was opened.

@@ -33,6 +33,8 @@ void TThreadLeitura::CicloCaixa() {
             registro.id_lote_entrada = db::Value(vIdLoteEntrada);
         registro.data_producao = data_producao;
         GravarProducaoAutomatica(*Q_Aux, *Q_InsereProducao_Automatica, registro);
+        if (vEsteira == kTorfresma)
+            ResponderEquipamento(QStringLiteral("400: ") + vERRO);
     }
 
     if (!FRetorno.isEmpty() || !vERRO.isEmpty()) {

@@ -145,8 +145,10 @@ void TThreadLeitura::run() {
             LimparCiclo();
             FRetorno = ObterLeitura();
             // An empty reading with an acquisition error is a rejected box; without, a new turn.
-            if (!FRetorno.isEmpty() || !vERRO.isEmpty())
+            if (!FRetorno.isEmpty() || !vERRO.isEmpty()) {
+                emit leituraObtida(FRetorno, vERRO);
                 CicloCaixa();
+            }
         }
     } catch (const std::exception& falha) {
         RegistrarFalhaDoTurno(QString::fromUtf8(falha.what()));
@@ -202,6 +204,15 @@ void TThreadLeitura::DesconectarThread() {
         pesagemAtiva = false;
     if (const auto equipamento = aquisicao())
         equipamento->desconectarThread();
+}
+
+bool TThreadLeitura::ResponderEquipamento(const QString& resposta) {
+    const auto equipamento = aquisicao();
+    const bool respondido = equipamento && equipamento->responder(resposta);
+    Monitoragem(
+        (respondido ? QStringLiteral("Resposta enviada: ") : QStringLiteral("Resposta não enviada: ")) +
+        resposta);
+    return respondido;
 }
 
 void TThreadLeitura::AvisarParada() {

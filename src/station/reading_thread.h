@@ -46,6 +46,9 @@ public:
     // the reading thread and may arrive after aoParar(); an implementation then ignores them.
     virtual void aoAguardar() {}
     virtual void aoSincronizar() {}
+    // Reading thread: answers the line equipment that sent the reading (a mode without such an
+    // answer does nothing). True when the answer was written.
+    virtual bool responder(const QString& /*resposta*/) { return false; }
 };
 
 // Builds the equipment of a thread's supplier mode; an empty result means the mode has no
@@ -79,7 +82,17 @@ public:
     void Sincronizar();
     void ExecutaBotaoAtualizar();
     void Monitoragem(const QString& texto) const;
+    // Reading thread: the answer to line equipment that connects to the station ("200: ..." or
+    // "400: ..."), written on its connection from the socket's own thread. Returns at once when a
+    // stop was requested.
+    bool ResponderEquipamento(const QString& resposta);
 
+signals:
+    // Reading thread, at the start of each turn's box cycle: the reading handed over and the
+    // equipment-level error that came with it (either may be empty, not both).
+    void leituraObtida(const QString& leitura, const QString& erro);
+
+public:
     // True once the window (or the end of the run) asked the thread to terminate. Waits of the
     // acquisition poll it; aguardarPasso() sleeps one polling step and answers whether to go on.
     bool terminacaoSolicitada() const { return isInterruptionRequested(); }

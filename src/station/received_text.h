@@ -23,6 +23,19 @@ public:
         std::lock_guard lock(m_mutex);
         return std::exchange(m_texto, QString());
     }
+    // Clears the slot only while it still holds this text: a newer one that arrived meanwhile stays.
+    void limparSeIgual(const QString& texto) {
+        std::lock_guard lock(m_mutex);
+        if (m_texto == texto)
+            m_texto.clear();
+    }
+    // Appends a piece of a stream; past `limite` characters only the newest are kept.
+    void acrescentar(const QString& pedaco, qsizetype limite) {
+        std::lock_guard lock(m_mutex);
+        m_texto.append(pedaco);
+        if (m_texto.size() > limite)
+            m_texto.remove(0, m_texto.size() - limite);
+    }
 
 private:
     mutable std::mutex m_mutex;

@@ -135,6 +135,56 @@ QString Q_InsereProducao_Automatica() {
         "   :data_producao, sysdate, user, :string_plc, :mensagem_erro)");
 }
 
+QString Q_Balanca() {
+    // INDICE: the place of the item's port among the workstation's ports (a serial port by name,
+    // a network scale by address and port), so that it names the same entry as Q_ListaBalanca.
+    return QStringLiteral(
+        "with itens as (\n"
+        "  select pb.descricao_balanca, pb.id_balanca, pb.id_parametro_balanca_item, pb.porta, pb.ip,\n"
+        "         pb.ip_porta, pb.id_parametro_balanca, pb.padrao, p.codigo_empresa,\n"
+        "         coalesce(pb.porta, pb.ip || case when pb.ip_porta is null then '' else ':' || pb.ip_porta "
+        "end,\n"
+        "                  '') chave_porta\n"
+        "    from zolta_pcp.parametro_balanca_item pb\n"
+        "    join zolta_pcp.parametro_balanca p on p.id_parametro_balanca = pb.id_parametro_balanca\n"
+        "   where p.codigo_empresa = :CODIGO_EMPRESA\n"
+        "     and p.estacao = :NOME_ESTACAO),\n"
+        "portas as (\n"
+        "  select chave_porta,\n"
+        "         row_number() over (order by case when min(porta) is null then 1 else 0 end, min(porta),\n"
+        "                                     min(ip_porta), min(ip)) - 1 indice\n"
+        "    from itens\n"
+        "   group by chave_porta)\n"
+        "select i.descricao_balanca, i.id_balanca, i.id_parametro_balanca_item, i.porta,\n"
+        "       i.id_parametro_balanca, c.indice, i.padrao, i.codigo_empresa, b.nome_modelo_balanca\n"
+        "  from itens i\n"
+        "  join portas c on c.chave_porta = i.chave_porta\n"
+        "  left join zolta_pcp.balanca b on b.id_balanca = i.id_balanca\n"
+        " where i.padrao = 1\n"
+        " order by i.id_parametro_balanca_item");
+}
+
+QString Q_ListaBalanca() {
+    return QStringLiteral(
+        "select pb.porta, min(pb.id_parametro_balanca_item) id_parametro_balanca_item,\n"
+        "       row_number() over (order by case when pb.porta is null then 1 else 0 end, pb.porta) - 1 "
+        "indice\n"
+        "  from zolta_pcp.parametro_balanca_item pb\n"
+        "  join zolta_pcp.parametro_balanca p on p.id_parametro_balanca = pb.id_parametro_balanca\n"
+        " where p.codigo_empresa = :CODIGO_EMPRESA\n"
+        "   and p.estacao = :NOME_ESTACAO\n"
+        " group by pb.porta\n"
+        " order by case when pb.porta is null then 1 else 0 end, pb.porta");
+}
+
+QString Q_PreEtiquetaEquipamento(bool porIdAlfa) {
+    return QStringLiteral(
+               "select pe.id_pre_etiqueta, pe.id_linha_producao, pe.amostra, pe.data_coleta_amostra\n"
+               "  from zolta_pcp.pre_Etiqueta pe\n") +
+           (porIdAlfa ? QStringLiteral(" where pe.id_alfa = :vIdAlfanumerico")
+                      : QStringLiteral(" where pe.id_pre_etiqueta = :id_pre_etiqueta"));
+}
+
 const QStringList& consultasDaThread() {
     static const QStringList nomes{QStringLiteral("Q_Balanca"),
                                    QStringLiteral("Q_ListaBalanca"),

@@ -19,6 +19,11 @@ QString Q_ParametrosPLC();
 // Templates of the reading thread.
 QString Q_LinhaProducao();
 QString Q_InsereProducao_Automatica();
+QString Q_Balanca();
+QString Q_ListaBalanca();
+// The pre-label of a box as line equipment names it: by its alphanumeric id (packing machines) or
+// by its number (barcode readers). Run on Q_Aux.
+QString Q_PreEtiquetaEquipamento(bool porIdAlfa);
 
 // The names of the 21 query templates, in the order the thread copies them.
 const QStringList& consultasDaThread();

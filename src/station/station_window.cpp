@@ -5,6 +5,7 @@
 #include "module/database_services.h"
 #include "module/exception_handler.h"
 #include "module/window_keys.h"
+#include "station/equipment_acquisition.h"
 #include "station/error_codes.h"
 #include "station/main_table_model.h"
 #include "station/station_queries.h"
@@ -61,7 +62,13 @@ TF_ProducaoAutomatizada::TF_ProducaoAutomatizada(QWidget* parent)
       Q_Processo(&shell::Data_Base(), sql::Q_Processo()), MainTable(&shell::Data_Base(), sql::MainTable()),
       Q_ListError(&shell::Data_Base(), sqlTabelaErros()),
       Q_ParametrosPLC(&shell::Data_Base(), sql::Q_ParametrosPLC()),
-      retornos(std::make_shared<TRetornosEquipamento>()) {
+      retornos(std::make_shared<TRetornosEquipamento>()),
+      m_fabricaAquisicao([](TThreadLeitura& thread) -> std::unique_ptr<TAquisicao> {
+          // Lines with a line controller are driven through its tags, not by this equipment.
+          if (thread.vEsteira == kAsuan)
+              return nullptr;
+          return std::make_unique<TAquisicaoEquipamentos>(thread);
+      }) {
     setObjectName(QStringLiteral("F_ProducaoAutomatizada"));
     setFont(QFont(QStringLiteral("Tahoma")));
     resize(1024, 700);
@@ -72,6 +79,10 @@ TF_ProducaoAutomatizada::TF_ProducaoAutomatizada(QWidget* parent)
             texto = sql::Q_LinhaProducao();
         else if (nome == QLatin1String("Q_InsereProducao_Automatica"))
             texto = sql::Q_InsereProducao_Automatica();
+        else if (nome == QLatin1String("Q_Balanca"))
+            texto = sql::Q_Balanca();
+        else if (nome == QLatin1String("Q_ListaBalanca"))
+            texto = sql::Q_ListaBalanca();
         m_modelosDaThread.emplace(nome, std::make_unique<db::TQuery>(&shell::Data_Base(), texto));
     }
     Q_Empresa.setAfterScroll([this](db::TQuery&) { Q_EmpresaAfterScroll(); });
@@ -482,7 +493,10 @@ void TF_ProducaoAutomatizada::DataPacketBalancaPacket(const QString& pacote) {
 }
 
 void TF_ProducaoAutomatizada::ssClientBalancaRead(QIODevice* socket) {
-    retornos->vRetornossClientBalanca.gravar(common::fromCodePage1252(socket->readAll()));
+    // A network scale sends a stream that reads cut into pieces anywhere: the pieces are kept in
+    // order until the weighing takes them, so that no frame is made of pieces of two.
+    retornos->vRetornossClientBalanca.acrescentar(common::fromCodePage1252(socket->readAll()),
+                                                  kLimiteFluxoBalanca);
 }
 
 void TF_ProducaoAutomatizada::ssClientAutomatizacaoRead(QIODevice* socket) {
@@ -492,6 +506,22 @@ void TF_ProducaoAutomatizada::ssClientAutomatizacaoRead(QIODevice* socket) {
 
 void TF_ProducaoAutomatizada::ssServerAutomatizacaoClientRead(QIODevice* socket) {
     retornos->vRetornossServerAutomatizacao.gravar(common::fromCodePage1252(socket->readAll()));
+}
+
+void TF_ProducaoAutomatizada::ssClientBalancaError(const QString& mensagem) {
+    registrarErroDeComunicacao(mensagem);
+}
+
+void TF_ProducaoAutomatizada::ssClientAutomatizacaoError(const QString& mensagem) {
+    registrarErroDeComunicacao(mensagem);
+}
+
+void TF_ProducaoAutomatizada::ssServerAutomatizacaoClientError(const QString& mensagem) {
+    registrarErroDeComunicacao(mensagem);
+}
+
+void TF_ProducaoAutomatizada::registrarErroDeComunicacao(const QString& mensagem) {
+    Monitoragem(QStringLiteral("Erro de comunicação: ") + mensagem);
 }
 
 void TF_ProducaoAutomatizada::closeEvent(QCloseEvent* event) {

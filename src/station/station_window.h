@@ -109,6 +109,12 @@ public:
     void ssClientBalancaRead(QIODevice* socket);
     void ssClientAutomatizacaoRead(QIODevice* socket);
     void ssServerAutomatizacaoClientRead(QIODevice* socket);
+    // Socket errors stop nothing: the acquisition sees no text and waits on (logged when monitored).
+    void ssClientBalancaError(const QString& mensagem);
+    void ssClientAutomatizacaoError(const QString& mensagem);
+    void ssServerAutomatizacaoClientError(const QString& mensagem);
+    // The most of a network scale's stream its slot keeps while nobody weighs.
+    static constexpr qsizetype kLimiteFluxoBalanca = 4096;
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -123,6 +129,7 @@ private:
     void pintarPainelInicio(const QColor& cor);
     void preencherListaDeLinhas();
     void acrescentarLog(const QString& linha, int geracao);
+    void registrarErroDeComunicacao(const QString& mensagem);
     QString textoBotaoIniciar() const;
     QString textoBotaoParar() const;
 

@@ -94,13 +94,16 @@ public:
         delete janela.data();
         shell::Data_Base().close();
     }
-    // Shows a new window whose threads drive the test's equipment.
-    station::TF_ProducaoAutomatizada& abrir() {
+    // Shows a new window whose threads drive the test's equipment, or (equipamentoReal) the
+    // equipment of their line's supplier mode.
+    station::TF_ProducaoAutomatizada& abrir(bool equipamentoReal = false) {
         janela = new station::TF_ProducaoAutomatizada;
-        auto compartilhado = equipamento;
-        janela->setFabricaAquisicao([compartilhado](station::TThreadLeitura& thread) {
-            return std::make_unique<TAquisicaoDeTeste>(thread, compartilhado);
-        });
+        if (!equipamentoReal) {
+            auto compartilhado = equipamento;
+            janela->setFabricaAquisicao([compartilhado](station::TThreadLeitura& thread) {
+                return std::make_unique<TAquisicaoDeTeste>(thread, compartilhado);
+            });
+        }
         janela->show();
         return *janela;
     }

@@ -1,0 +1,94 @@
+#pragma once
+// The equipment of the lines read without a line controller: a packing machine the station connects
+// to, line equipment that connects to the station, or a barcode reader and a scale (serial or
+// network). Set up on the user-interface thread when a reading thread is built; read by that thread.
+//
+// The equipment objects live on the user-interface thread, where their events fill the window's
+// received-text slots; the reading thread only polls the slots and, for the answer to line
+// equipment, has the write made on the socket's own thread.
+
+#include "peripherals/peripheral_parameters.h"
+#include "peripherals/scale_decoder.h"
+#include "station/reading_thread.h"
+
+#include <QElapsedTimer>
+#include <QList>
+#include <QPointer>
+#include <atomic>
+#include <memory>
+
+class QObject;
+class QSerialPort;
+class QTcpSocket;
+
+namespace peripherals {
+class TSeparadorPacotes;
+class TServidorEquipamento;
+} // namespace peripherals
+
+namespace station {
+
+class TAquisicaoEquipamentos : public TAquisicao {
+public:
+    explicit TAquisicaoEquipamentos(TThreadLeitura& thread);
+    ~TAquisicaoEquipamentos() override;
+
+    bool configurar() override { return VerificarPerifericos(); }
+    QString obterLeitura() override { return ObterLeitura(); }
+    void desconectarThread() override;
+    void desconectarPerifericos() override;
+    bool responder(const QString& resposta) override;
+
+    // Set-up, user-interface thread. False aborts the start (the reason was shown).
+    bool VerificarPerifericos();
+    void CriaListaBalanca();
+    QObject* ListaBalanca(int indice) const;
+    void SetarConfiguracaoLeitor();
+    void SetarConfiguracaoBalancaGenerica();
+    void SetarConfiguracaoBalanca();
+
+    // Acquisition, reading thread.
+    QString ObterLeitura();
+    QString LeituraGenerica(const QString& textoBalanca);
+    static QString CompletaZeros(const QString& texto, int tamanho);
+
+    // The equipment copies (absent where the mode has none).
+    QPointer<QSerialPort> ComPortLeitor;
+    QPointer<peripherals::TSeparadorPacotes> DataPacketLeitor;
+    QPointer<QSerialPort> ComPortBalanca; // an entry of FListaDeBalanca once the scale is set up
+    QPointer<peripherals::TSeparadorPacotes> DataPacketBalanca;
+    QPointer<QTcpSocket> ssClientBalanca;
+    QPointer<QTcpSocket> ssClientAutomatizacao;
+    QPointer<peripherals::TServidorEquipamento> ssServerAutomatizacao;
+
+    peripherals::TParametrizacaoPeriferico parametroPeriferico;
+    std::unique_ptr<peripherals::TBalanca> objBalanca;
+    // One connection object per scale port of the workstation; built once.
+    std::unique_ptr<QList<QObject*>> FListaDeBalanca;
+
+private:
+    void ConfigurarEmbaladora();
+    void ConfigurarServidorEquipamento();
+    // Takes ownership of an equipment object and routes its events to the window's handlers.
+    template <typename T> T* criar(T* objeto);
+
+    QString ObterLeituraEmbaladora();
+    QString ObterLeituraEquipamentoLinha();
+    QString ObterLeituraBalancaLeitor();
+    // Waits until the slot's text (trimmed) is new; empty when termination was requested first.
+    template <typename Teste> QString aguardarMensagem(Teste novaMensagem);
+    // The box's pre-label by its alphanumeric id or by its number; sets vLinhaProducao.
+    bool LocalizarPreEtiqueta(bool porIdAlfa, const db::Value& chave, QString* numero);
+    // The line of the last pre-label found, among the user's active automated lines.
+    bool LocalizarLinha(bool lerLimite);
+    QString pesar(const QString& codigo);
+    QString gramas(double quilos) const;
+    void limparBuffersSeriais();
+
+    TThreadLeitura& m_thread;
+    TRetornosEquipamento& m_retornos;
+    // Every equipment object this acquisition made, destroyed with it on the user-interface thread.
+    QList<QPointer<QObject>> m_objetos;
+};
+
+} // namespace station
