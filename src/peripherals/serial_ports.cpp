@@ -93,8 +93,9 @@ QString dispositivo(const QSerialPort& porta) {
     return nome.isEmpty() || nome.startsWith(QLatin1Char('/')) ? nome : QStringLiteral("/dev/") + nome;
 }
 
+// Texts of this namespace are filed under its name in the translation files.
 QString tr(const char* texto) {
-    return QCoreApplication::translate("Rotinas", texto);
+    return QCoreApplication::translate("peripherals", texto);
 }
 
 void avisarPortaIndisponivel(const QString& porta) {

@@ -20,8 +20,9 @@ namespace station {
 
 namespace {
 
+// Texts of this namespace are filed under its name in the translation files.
 QString tr(const char* texto) {
-    return QCoreApplication::translate("station::TAquisicaoEquipamentos", texto);
+    return QCoreApplication::translate("station", texto);
 }
 
 // The packet delimiter a scale parameter names by character code; none for the null character.
