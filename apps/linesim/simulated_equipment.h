@@ -89,8 +89,14 @@ signals:
     void respostaRecebida(const QString& resposta);
 
 private:
+    void tentarConectar();
+
     QTcpSocket* m_socket;
     QStringList m_respostas;
+    QString m_host;
+    quint16 m_porta = 0;
+    bool m_reconectar = false; // reconnects after a drop until desconectar()
+    QTimer m_retentativa;
 };
 
 // Packing machine: a TCP server the station connects to; messages go to every connected client.
@@ -129,6 +135,8 @@ public:
     void parar();
     // Sends raw bytes once (for cut or garbled frames).
     void enviar(const QByteArray& bytes);
+    // Closes every client connection (the station must connect again); streaming goes on.
+    void derrubarClientes();
 
 private:
     QTcpServer* m_servidor;
@@ -157,8 +165,12 @@ public:
     void fechar();
 
 private:
+    void lerEquipamento();
+
     int m_equipamento = -1;
     int m_dispositivo = -1;
+    QSocketNotifier* m_leitura = nullptr;
+    QByteArray m_recebido;
     QString m_caminhoDispositivo;
     QString m_link;
     QTimer m_ritmo;
