@@ -1,0 +1,477 @@
+// The station's own equipment against the line simulator: a packing machine, line equipment that
+// connects to the station, a barcode reader and scales, over real loopback sockets and
+// pseudo-terminals, with the real reading thread on a demo plant. Each test watches the readings
+// and equipment errors the thread hands to its box cycle, the records of the rejected boxes and
+// what the equipment receives.
+#include "../module/modal_answer.h"
+#include "peripherals/serial_ports.h"
+#include "simulated_equipment.h"
+#include "station/equipment_acquisition.h"
+#include "station/error_codes.h"
+#include "station_fixture.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSerialPort>
+#include <QTcpServer>
+#include <QtTest>
+
+using namespace station;
+
+namespace {
+
+struct Entrega {
+    QString leitura;
+    QString erro;
+    friend bool operator==(const Entrega&, const Entrega&) = default;
+};
+
+char* toString(const Entrega& entrega) {
+    return QTest::toString(QStringLiteral("[%1 | %2]").arg(entrega.leitura, entrega.erro));
+}
+
+quint16 portaLivre() {
+    QTcpServer sonda;
+    sonda.listen(QHostAddress::LocalHost, 0);
+    return sonda.serverPort();
+}
+
+const QString kAdvertencia = QString::fromUtf8(".:: Advertência ::.");
+
+// The demo box of pre-label 100001 (product 1001 on the controller line).
+linesim::Caixa caixaDemo(qint64 preEtiqueta = 100001, double pesoKg = 12.34) {
+    linesim::Caixa caixa;
+    caixa.preEtiqueta = preEtiqueta;
+    caixa.idAlfa = QStringLiteral("A%1").arg(preEtiqueta);
+    caixa.codigoProduto = 1001;
+    caixa.pecas = 12;
+    caixa.pesoKg = pesoKg;
+    return caixa;
+}
+
+} // namespace
+
+class TestEquipmentAcquisition : public QObject {
+    Q_OBJECT
+
+    PlantFile m_plant;
+    std::unique_ptr<StationFixture> m_estacao;
+    QList<Entrega> m_entregas;
+    QStringList m_avisos; // caption, then text, of every warning box shown
+    std::unique_ptr<ModalAnswer> m_respostaAvisos;
+
+    void executar(const QString& sql) { m_estacao->host().execute(sql); }
+    db::ResultSet registros() {
+        return m_estacao->host().execute(QStringLiteral(
+            "select id_linha_producao, string_plc, mensagem_erro from zolta_pcp.producao_automatica "
+            "order by id_producao_automatica"));
+    }
+    // Opens the window (after the test's changes to the plant) on the line whose name starts so.
+    TF_ProducaoAutomatizada& abrir(const QString& linha) {
+        TF_ProducaoAutomatizada& janela = m_estacao->abrir(true);
+        const int indice = janela.DBLookupComboBox1->findText(linha, Qt::MatchStartsWith);
+        if (indice < 0)
+            qFatal("no such line in the list");
+        janela.DBLookupComboBox1->setCurrentIndex(indice);
+        janela.cbMonitorar->click(); // the log shows what went on when a check fails
+        return janela;
+    }
+    // Starts the station; the readings its thread hands to the box cycle are collected in order.
+    TThreadLeitura* iniciar(TF_ProducaoAutomatizada& janela) {
+        janela.btnInicio->click();
+        TThreadLeitura* thread = janela.threadAtual();
+        if (thread)
+            connect(thread, &TThreadLeitura::leituraObtida, this,
+                    [this](const QString& leitura, const QString& erro) {
+                        m_entregas.append({leitura, erro});
+                    });
+        return thread;
+    }
+    void pararEsperando(TF_ProducaoAutomatizada& janela) {
+        QPointer<TThreadLeitura> thread = janela.threadAtual();
+        if (janela.emExecucao())
+            janela.btnInicio->click();
+        QTRY_VERIFY_WITH_TIMEOUT(thread.isNull(), 10000);
+    }
+    // The scale-and-reader line read by a reader on a pseudo-terminal and a network scale, with a
+    // short weighing window (the window is the one of the pre-label's line: every line gets it).
+    void prepararBalancaLeitor(linesim::DispositivoSerial& leitor, linesim::BalancaRede& balanca,
+                               int janelaMs) {
+        QVERIFY(leitor.valido());
+        QVERIFY(balanca.escutar());
+        executar(QStringLiteral("update zolta_pcp.parametro_balanca set porta_leitor = '%1'")
+                     .arg(leitor.caminho()));
+        executar(QStringLiteral("update zolta_pcp.parametro_balanca_item set ip_porta = %1 where "
+                                "id_parametro_balanca_item = 1")
+                     .arg(balanca.porta()));
+        executar(QStringLiteral("update zolta_pcp.linha_producao set timeout_pesagem = %1").arg(janelaMs));
+    }
+
+private slots:
+    void initTestCase() {
+        qputenv("ClientName", "ESTACAO-TESTE");
+        shell::CarregarModulo();
+    }
+    void init() {
+        m_estacao = std::make_unique<StationFixture>(m_plant);
+        m_entregas.clear();
+        m_avisos.clear();
+        m_respostaAvisos = std::make_unique<ModalAnswer>([this](QWidget* janela) {
+            auto* caixa = qobject_cast<QMessageBox*>(janela);
+            QVERIFY(caixa);
+            m_avisos << caixa->windowTitle() << caixa->text();
+            caixa->button(QMessageBox::Ok)->click();
+        });
+    }
+    void cleanup() {
+        if (m_estacao && m_estacao->janela)
+            pararEsperando(*m_estacao->janela);
+        m_estacao.reset();
+        m_respostaAvisos.reset();
+    }
+    void cleanupTestCase() { shell::LiberarModulo(); }
+
+    void completaZeros_data() {
+        QTest::addColumn<QString>("texto");
+        QTest::addColumn<int>("tamanho");
+        QTest::addColumn<QString>("esperado");
+        QTest::newRow("padded") << "123" << 9 << "000000123";
+        QTest::newRow("empty") << "" << 3 << "000";
+        QTest::newRow("exact") << "4567" << 4 << "4567";
+        QTest::newRow("longer stays") << "12345678901" << 10 << "12345678901";
+    }
+    void completaZeros() {
+        QFETCH(QString, texto);
+        QFETCH(int, tamanho);
+        QFETCH(QString, esperado);
+        QCOMPARE(TAquisicaoEquipamentos::CompletaZeros(texto, tamanho), esperado);
+    }
+
+    void packingMachineMessagesBecomeReadingsOnce() {
+        linesim::Embaladora embaladora;
+        QVERIFY(embaladora.escutar());
+        executar(
+            QStringLiteral(
+                "update zolta_pcp.linha_producao set port_automatizacao = %1 where id_linha_producao = 2")
+                .arg(embaladora.porta()));
+        executar(
+            QStringLiteral("insert into zolta_pcp.pre_etiqueta (id_pre_etiqueta, id_alfa, id_linha_producao, "
+                           "sequencial_produto) values (4567, 'ABC1234', 2, 1)"));
+        TF_ProducaoAutomatizada& janela = abrir(QStringLiteral("LINHA 02"));
+        TThreadLeitura* thread = iniciar(janela);
+        QVERIFY(thread);
+        QCOMPARE(thread->vEsteira, QStringLiteral("Aplipack"));
+        QCOMPARE(embaladora.clientes(), 1);
+        QVERIFY2(m_avisos.isEmpty(), qPrintable(m_avisos.join(QLatin1Char('\n'))));
+        QTRY_COMPARE(janela.edtprogresso->text(),
+                     QStringLiteral("ERP Disponível - Aguardando Retorno Server Aplipack..."));
+
+        linesim::Caixa exemplo;
+        exemplo.idAlfa = QStringLiteral("ABC1234");
+        exemplo.codigoProduto = 123;
+        exemplo.pecas = 12;
+        exemplo.pesoKg = 12.34;
+        const Entrega aceita{QStringLiteral("000000123") + QStringLiteral("0000004567") +
+                                 QStringLiteral("R1012%") + QStringLiteral("12340") + QStringLiteral("g"),
+                             QString()};
+        embaladora.enviarCaixa(exemplo);
+        QTRY_COMPARE(m_entregas.size(), 1);
+        QCOMPARE(m_entregas.at(0), aceita);
+        QCOMPARE(thread->vLinhaProducao, 2);
+
+        // The same message again is the same box; "NO LEIDO" twice is one failed box.
+        embaladora.enviarCaixa(exemplo);
+        QTest::qWait(150);
+        embaladora.enviar(linesim::mensagemNaoLido().toLatin1());
+        QTRY_COMPARE(m_entregas.size(), 2);
+        embaladora.enviar(linesim::mensagemNaoLido().toLatin1());
+        QTest::qWait(150);
+        linesim::Caixa desconhecida = exemplo;
+        desconhecida.idAlfa = QStringLiteral("ZZZ9999");
+        embaladora.enviarCaixa(desconhecida);
+        QTRY_COMPARE(m_entregas.size(), 3);
+        // After another message, the first one is a new box again.
+        embaladora.enviarCaixa(exemplo);
+        QTRY_COMPARE(m_entregas.size(), 4);
+        const QList<Entrega> esperadas{aceita, {QString(), ERROR_0023}, {QString(), ERROR_0004}, aceita};
+        QCOMPARE(m_entregas, esperadas);
+
+        const db::ResultSet rejeitadas = registros();
+        QCOMPARE(rejeitadas.rows.size(), size_t(2));
+        QCOMPARE(rejeitadas.rows[0][2].asString(), ERROR_0023);
+        QCOMPARE(rejeitadas.rows[1][2].asString(), ERROR_0004);
+
+        // A weight that is no number ends the run; its record keeps the message.
+        QPointer<TThreadLeitura> vigia = thread;
+        const QString garbled =
+            linesim::mensagemEmbaladora(exemplo).replace(QStringLiteral("12.34"), QStringLiteral("12.X4"));
+        embaladora.enviar(garbled.toLatin1());
+        QTRY_VERIFY_WITH_TIMEOUT(vigia.isNull(), 10000);
+        QCOMPARE(janela.edtprogresso->text(), QStringLiteral("Parado"));
+        QVERIFY(!janela.emExecucao());
+        const db::ResultSet depois = registros();
+        QCOMPARE(depois.rows.size(), size_t(3));
+        QCOMPARE(depois.rows[2][1].asString(), garbled.trimmed());
+    }
+
+    void lineEquipmentReadingsErrorsAndAnswers() {
+        const quint16 porta = portaLivre();
+        executar(
+            QStringLiteral(
+                "update zolta_pcp.linha_producao set port_automatizacao = %1 where id_linha_producao = 3")
+                .arg(porta));
+        TF_ProducaoAutomatizada& janela = abrir(QStringLiteral("LINHA 03"));
+        QVERIFY(iniciar(janela));
+        QVERIFY2(m_avisos.isEmpty(), qPrintable(m_avisos.join(QLatin1Char('\n'))));
+        linesim::EquipamentoLinha equipamento;
+        QVERIFY(equipamento.conectar(QStringLiteral("127.0.0.1"), porta));
+
+        const QString leitura = linesim::leituraDaCaixa(caixaDemo());
+        equipamento.enviarCaixa(caixaDemo());
+        QTRY_COMPARE(m_entregas.size(), 1);
+        QCOMPARE(m_entregas.at(0), (Entrega{leitura, QString()}));
+        // The same reading twice running is dropped: no box and no answer.
+        equipamento.enviarCaixa(caixaDemo());
+        QTest::qWait(150);
+        linesim::Caixa erro3 = caixaDemo();
+        erro3.falha = QStringLiteral("erro3");
+        equipamento.enviarCaixa(erro3);
+        QTRY_COMPARE(m_entregas.size(), 2);
+        QCOMPARE(m_entregas.at(1), (Entrega{QStringLiteral("ERRO3"), ERROR_0026}));
+        QTRY_COMPARE(equipamento.respostas(), QStringList{QStringLiteral("400: ") + ERROR_0026});
+        const db::ResultSet rejeitada = registros();
+        QCOMPARE(rejeitada.rows.size(), size_t(1));
+        QCOMPARE(rejeitada.rows[0][0].asInteger(), 3);
+        QCOMPARE(rejeitada.rows[0][1].asString(), QStringLiteral("ERRO3"));
+        QCOMPARE(rejeitada.rows[0][2].asString(), ERROR_0026);
+
+        // Equipment that drops its connection and comes back is served again.
+        equipamento.desconectar();
+        QVERIFY(equipamento.conectar(QStringLiteral("127.0.0.1"), porta));
+        linesim::Caixa erro1 = caixaDemo(100002);
+        erro1.falha = QStringLiteral("erro1");
+        equipamento.enviarCaixa(erro1);
+        QTRY_COMPARE(m_entregas.size(), 3);
+        QCOMPARE(m_entregas.at(2).erro, ERROR_0024);
+        QTRY_COMPARE(equipamento.respostas().size(), 2);
+        QCOMPARE(equipamento.respostas().at(1), QStringLiteral("400: ") + ERROR_0024);
+    }
+
+    void lineEquipmentFromAnotherHostIsTurnedAway() {
+        const quint16 porta = portaLivre();
+        executar(QStringLiteral("update zolta_pcp.linha_producao set port_automatizacao = %1, "
+                                "host_automatizacao = '192.0.2.1' where id_linha_producao = 3")
+                     .arg(porta));
+        TF_ProducaoAutomatizada& janela = abrir(QStringLiteral("LINHA 03"));
+        QVERIFY(iniciar(janela));
+        linesim::EquipamentoLinha intruso;
+        intruso.conectar(QStringLiteral("127.0.0.1"), porta, 1000);
+        intruso.enviarCaixa(caixaDemo());
+        QTRY_VERIFY(!intruso.conectado());
+        QTest::qWait(100);
+        QVERIFY(m_entregas.isEmpty());
+        QTRY_VERIFY(janela.mmMonitorar->toPlainText().contains(QStringLiteral("Conexão recusada de ")));
+        intruso.desconectar();
+        QVERIFY(janela.emExecucao());
+    }
+
+    void aBusyLineEquipmentPortWarnsAndTheStationStillRuns() {
+        QTcpServer ocupante;
+        QVERIFY(ocupante.listen(QHostAddress::Any, 0));
+        executar(
+            QStringLiteral(
+                "update zolta_pcp.linha_producao set port_automatizacao = %1 where id_linha_producao = 3")
+                .arg(ocupante.serverPort()));
+        TF_ProducaoAutomatizada& janela = abrir(QStringLiteral("LINHA 03"));
+        TThreadLeitura* thread = iniciar(janela);
+        QVERIFY(thread);
+        QCOMPARE(m_avisos.size(), 2);
+        QCOMPARE(m_avisos.at(0), kAdvertencia);
+        QVERIFY2(
+            m_avisos.at(1).startsWith(QString::fromUtf8("Não foi possível abrir a porta de comunicação \"")),
+            qPrintable(m_avisos.at(1)));
+        QVERIFY(janela.emExecucao());
+        QTRY_COMPARE(janela.edtprogresso->text(), QStringLiteral("ERP Disponível - Aguardando..."));
+        QVERIFY(thread->isRunning());
+    }
+
+    void readerAndNetworkScaleMakeReadingsAndFailedBoxes() {
+        linesim::DispositivoSerial leitor;
+        linesim::BalancaRede balanca;
+        prepararBalancaLeitor(leitor, balanca, 700);
+        TF_ProducaoAutomatizada& janela = abrir(QStringLiteral("LINHA 04"));
+        QVERIFY(iniciar(janela));
+        QVERIFY2(m_avisos.isEmpty(), qPrintable(m_avisos.join(QLatin1Char('\n'))));
+        QTRY_COMPARE(balanca.clientes(), 1);
+
+        // The last weight of the window counts.
+        balanca.transmitir(5.2, 20);
+        QTest::qWait(100);
+        const QString pacote = linesim::pacoteLeitor(caixaDemo());
+        leitor.enviar(pacote.toLatin1() + "\r\n");
+        QTimer::singleShot(250, &balanca, [&balanca] { balanca.transmitir(5.4, 20); });
+        QTRY_COMPARE_WITH_TIMEOUT(m_entregas.size(), 1, 5000);
+        QCOMPARE(m_entregas.at(0), (Entrega{pacote + QStringLiteral("5400g"), QString()}));
+
+        // A packet of the wrong size is one failed box; the station reads on.
+        const QString curto = pacote.left(24);
+        leitor.enviar(curto.toLatin1() + "\r\n");
+        QTRY_COMPARE(m_entregas.size(), 2);
+        QCOMPARE(m_entregas.at(1), (Entrega{QString(29, QLatin1Char('0')) + QLatin1Char('g'),
+                                            ERROR_0019 + QStringLiteral(": ") + curto}));
+
+        // A pre-label that does not exist: the reading is the packet alone.
+        const QString semPreEtiqueta = linesim::pacoteLeitor(caixaDemo(999999));
+        leitor.enviar(semPreEtiqueta.toLatin1() + "\r\n");
+        QTRY_COMPARE(m_entregas.size(), 3);
+        QCOMPARE(m_entregas.at(2), (Entrega{semPreEtiqueta, ERROR_0004}));
+
+        const db::ResultSet rejeitadas = registros();
+        QCOMPARE(rejeitadas.rows.size(), size_t(2));
+        QCOMPARE(rejeitadas.rows[0][2].asString(), ERROR_0019 + QStringLiteral(": ") + curto);
+        QCOMPARE(rejeitadas.rows[1][2].asString(), ERROR_0004);
+        QVERIFY(janela.emExecucao());
+    }
+
+    void aSilentScaleFailsTheBoxAndAStopDuringTheWeighingStillEndsIt() {
+        linesim::DispositivoSerial leitor;
+        linesim::BalancaRede balanca;
+        prepararBalancaLeitor(leitor, balanca, 600);
+        TF_ProducaoAutomatizada& janela = abrir(QStringLiteral("LINHA 04"));
+        QPointer<TThreadLeitura> thread = iniciar(janela);
+        QVERIFY(thread);
+        QTRY_COMPARE(balanca.clientes(), 1);
+
+        const QString pacote = linesim::pacoteLeitor(caixaDemo());
+        leitor.enviar(pacote.toLatin1() + "\r\n");
+        QTRY_COMPARE_WITH_TIMEOUT(m_entregas.size(), 1, 5000);
+        QCOMPARE(m_entregas.at(0), (Entrega{pacote, ERROR_0002}));
+
+        // Stop while weighing: the window runs to its end, no weight after the stop counts.
+        balanca.transmitir(7.5, 20);
+        leitor.enviar(linesim::pacoteLeitor(caixaDemo(100002)).toLatin1() + "\r\n");
+        QTRY_VERIFY(thread && thread->pesagemAtiva);
+        janela.btnInicio->click();
+        QCOMPARE(janela.edtprogresso->text(), QStringLiteral("Parado"));
+        QTRY_VERIFY_WITH_TIMEOUT(thread.isNull(), 5000);
+        QCOMPARE(m_entregas.size(), 2);
+        QCOMPARE(m_entregas.at(1), (Entrega{linesim::pacoteLeitor(caixaDemo(100002)), ERROR_0002}));
+        QCOMPARE(registros().rows.size(), size_t(2));
+    }
+
+    void theDefaultSerialScaleIsOpenedOnItsListEntry() {
+        // Two serial scales: the default one (item 1) and a spare one (item 2), both sending.
+        linesim::DispositivoSerial leitor;
+        linesim::DispositivoSerial padrao;
+        linesim::DispositivoSerial reserva;
+        QVERIFY(leitor.valido() && padrao.valido() && reserva.valido());
+        executar(QStringLiteral("update zolta_pcp.parametro_balanca set porta_leitor = '%1'")
+                     .arg(leitor.caminho()));
+        executar(
+            QStringLiteral("update zolta_pcp.parametro_balanca_item set comunicacao = 'S', porta = '%1', "
+                           "bits_segundos = 9600, bits_dados = 8, bits_parada = 1, paridade = 'Nenhum' "
+                           "where id_parametro_balanca_item = 1")
+                .arg(padrao.caminho()));
+        executar(QStringLiteral("update zolta_pcp.parametro_balanca_item set porta = '%1' where "
+                                "id_parametro_balanca_item = 2")
+                     .arg(reserva.caminho()));
+        executar(QStringLiteral("update zolta_pcp.linha_producao set timeout_pesagem = 400"));
+        TF_ProducaoAutomatizada& janela = abrir(QStringLiteral("LINHA 04"));
+        QVERIFY(iniciar(janela));
+        QVERIFY2(m_avisos.isEmpty(), qPrintable(m_avisos.join(QLatin1Char('\n'))));
+        QVERIFY(!peripherals::PortaSerialExiste(padrao.caminho())); // held by the station
+        QVERIFY(peripherals::PortaSerialExiste(reserva.caminho())); // left closed
+
+        padrao.transmitir(linesim::quadroBalanca(5.4), 20);
+        reserva.transmitir(linesim::quadroBalanca(9.9), 20);
+        const QString pacote = linesim::pacoteLeitor(caixaDemo());
+        leitor.enviar(pacote.toLatin1() + "\r\n");
+        QTRY_COMPARE_WITH_TIMEOUT(m_entregas.size(), 1, 5000);
+        QCOMPARE(m_entregas.at(0), (Entrega{pacote + QStringLiteral("5400g"), QString()}));
+    }
+
+    void todasRunsThePackingMachineOfTheUsersFirstSuchLineElseTheScale() {
+        linesim::Embaladora embaladora;
+        QVERIFY(embaladora.escutar());
+        executar(
+            QStringLiteral(
+                "update zolta_pcp.linha_producao set port_automatizacao = %1 where id_linha_producao = 2")
+                .arg(embaladora.porta()));
+        TF_ProducaoAutomatizada& janela = abrir(QStringLiteral("TODAS"));
+        TThreadLeitura* thread = iniciar(janela);
+        QVERIFY(thread);
+        QCOMPARE(thread->vEsteira, QStringLiteral("Aplipack"));
+        QCOMPARE(embaladora.clientes(), 1);
+        QTRY_COMPARE(janela.edtprogresso->text(),
+                     QStringLiteral("ERP Disponível - Aguardando Retorno Server Aplipack..."));
+        pararEsperando(janela);
+
+        // Without a packing-machine line of the user, "TODAS" weighs with the scale and the reader.
+        m_estacao.reset();
+        m_estacao = std::make_unique<StationFixture>(m_plant);
+        linesim::DispositivoSerial leitor;
+        linesim::BalancaRede balanca;
+        prepararBalancaLeitor(leitor, balanca, 500);
+        executar(QStringLiteral("delete from zolta_pcp.usuario_linha_producao where id_linha_producao = 2"));
+        TF_ProducaoAutomatizada& outra = abrir(QStringLiteral("TODAS"));
+        thread = iniciar(outra);
+        QVERIFY(thread);
+        QVERIFY(thread->vEsteira.isEmpty());
+        QTRY_COMPARE(balanca.clientes(), 1);
+        QTRY_COMPARE(outra.edtprogresso->text(), QStringLiteral("ERP Disponível - Aguardando..."));
+        QVERIFY2(m_avisos.isEmpty(), qPrintable(m_avisos.join(QLatin1Char('\n'))));
+    }
+
+    void aWorkstationWithoutScalesOrSerialPortRefusesTheStart_data() {
+        QTest::addColumn<QString>("alteracao");
+        QTest::addColumn<QString>("aviso");
+        QTest::newRow("no default scale")
+            << "update zolta_pcp.parametro_balanca_item set padrao = 0"
+            << QString::fromUtf8("ATENÇÃO! Não existem balanças parametrizadas. Por favor verifique.");
+        QTest::newRow("no serial port")
+            << "update zolta_pcp.parametro_balanca set terminal_sem_porta_serial = 1"
+            << QString::fromUtf8("ATENÇÃO! Terminal sem porta serial configurada. Por favor verifique.");
+    }
+    void aWorkstationWithoutScalesOrSerialPortRefusesTheStart() {
+        QFETCH(QString, alteracao);
+        QFETCH(QString, aviso);
+        executar(alteracao);
+        TF_ProducaoAutomatizada& janela = abrir(QStringLiteral("LINHA 04"));
+        janela.btnInicio->click();
+        QCOMPARE(m_avisos.size(), 2);
+        QCOMPARE(m_avisos.at(1), aviso);
+        QVERIFY(!janela.emExecucao());
+        QVERIFY(!janela.threadAtual());
+        QCOMPARE(janela.btnInicio->text(), QStringLiteral("Iniciar"));
+    }
+
+    void aNetworkScaleStreamKeepsItsPiecesInOrder() {
+        m_estacao->abrir(true);
+        TF_ProducaoAutomatizada& janela = *m_estacao->janela;
+        QBuffer pedaco;
+        for (const QByteArray& parte : {QByteArray("\x02S 00054"), QByteArray("00 kg\x03\r\n")}) {
+            pedaco.close();
+            pedaco.setData(parte);
+            pedaco.open(QIODevice::ReadOnly);
+            janela.ssClientBalancaRead(&pedaco);
+        }
+        QCOMPARE(janela.retornos->vRetornossClientBalanca.retirar(),
+                 QStringLiteral("\x02S 0005400 kg\x03\r\n"));
+        // A scale nobody weighs with keeps only the newest part of its stream.
+        const QByteArray longo(TF_ProducaoAutomatizada::kLimiteFluxoBalanca + 10, 'x');
+        pedaco.close();
+        pedaco.setData(longo + "END");
+        pedaco.open(QIODevice::ReadOnly);
+        janela.ssClientBalancaRead(&pedaco);
+        const QString guardado = janela.retornos->vRetornossClientBalanca.ler();
+        QCOMPARE(guardado.size(), TF_ProducaoAutomatizada::kLimiteFluxoBalanca);
+        QVERIFY(guardado.endsWith(QStringLiteral("END")));
+    }
+};
+
+QTEST_MAIN(TestEquipmentAcquisition)
+#include "tst_equipment_acquisition.moc"
