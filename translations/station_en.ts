@@ -118,7 +118,7 @@
     </message>
     <message>
         <source>Porta de Comunicação parametrizada &quot;%1&quot; não existe ou está indisponível.</source>
-        <translation>The configured communication port "%1" does not exist or is unavailable.</translation>
+        <translation>The configured communication port &quot;%1&quot; does not exist or is unavailable.</translation>
     </message>
     <message>
         <source>Porta TCP inválida.</source>
@@ -126,7 +126,7 @@
     </message>
     <message>
         <source>Não foi possível abrir a porta de comunicação &quot;%1:%2<byte value="xd"/>%3</source>
-        <translation>Could not open the communication port "%1:%2<byte value="xd"/>%3</translation>
+        <translation>Could not open the communication port &quot;%1:%2<byte value="xd"/>%3</translation>
     </message>
     <message>
         <source>Dispositivo desconhecido.<byte value="xd"/>Entre em contato com o suporte técnico!</source>
@@ -139,6 +139,10 @@
     <message>
         <source>Atenção! Balança não localizada! Verifique se a Balança está ligada e conectada na Estação de Trabalho!!</source>
         <translation>Attention! Scale not found! Check that the scale is switched on and connected to the workstation!!</translation>
+    </message>
+    <message>
+        <source>Endereço não encontrado.</source>
+        <translation>Address not found.</translation>
     </message>
 </context>
 <context>
@@ -195,6 +199,29 @@
     <message>
         <source>Fechar a tela</source>
         <translation>Close the screen</translation>
+    </message>
+</context>
+<context>
+    <name>station::TAquisicaoEquipamentos</name>
+    <message>
+        <source>Aviso</source>
+        <translation>Warning</translation>
+    </message>
+    <message>
+        <source>ATENÇÃO! Não existem balanças parametrizadas. Por favor verifique.</source>
+        <translation>ATTENTION! No scales are configured. Please check.</translation>
+    </message>
+    <message>
+        <source>ATENÇÃO! Terminal sem porta serial configurada. Por favor verifique.</source>
+        <translation>ATTENTION! Workstation without a configured serial port. Please check.</translation>
+    </message>
+    <message>
+        <source>Porta TCP inválida.</source>
+        <translation>Invalid TCP port.</translation>
+    </message>
+    <message>
+        <source>Não foi possível abrir a porta de comunicação</source>
+        <translation>Could not open the communication port</translation>
     </message>
 </context>
 <context>

@@ -118,7 +118,7 @@
     </message>
     <message>
         <source>Porta de Comunicação parametrizada &quot;%1&quot; não existe ou está indisponível.</source>
-        <translation>El puerto de comunicación configurado "%1" no existe o no está disponible.</translation>
+        <translation>El puerto de comunicación configurado &quot;%1&quot; no existe o no está disponible.</translation>
     </message>
     <message>
         <source>Porta TCP inválida.</source>
@@ -126,7 +126,7 @@
     </message>
     <message>
         <source>Não foi possível abrir a porta de comunicação &quot;%1:%2<byte value="xd"/>%3</source>
-        <translation>No fue posible abrir el puerto de comunicación "%1:%2<byte value="xd"/>%3</translation>
+        <translation>No fue posible abrir el puerto de comunicación &quot;%1:%2<byte value="xd"/>%3</translation>
     </message>
     <message>
         <source>Dispositivo desconhecido.<byte value="xd"/>Entre em contato com o suporte técnico!</source>
@@ -139,6 +139,10 @@
     <message>
         <source>Atenção! Balança não localizada! Verifique se a Balança está ligada e conectada na Estação de Trabalho!!</source>
         <translation>¡Atención! ¡Balanza no encontrada! ¡¡Verifique que la balanza esté encendida y conectada a la estación de trabajo!!</translation>
+    </message>
+    <message>
+        <source>Endereço não encontrado.</source>
+        <translation>Dirección no encontrada.</translation>
     </message>
 </context>
 <context>
@@ -195,6 +199,29 @@
     <message>
         <source>Fechar a tela</source>
         <translation>Cerrar la pantalla</translation>
+    </message>
+</context>
+<context>
+    <name>station::TAquisicaoEquipamentos</name>
+    <message>
+        <source>Aviso</source>
+        <translation>Aviso</translation>
+    </message>
+    <message>
+        <source>ATENÇÃO! Não existem balanças parametrizadas. Por favor verifique.</source>
+        <translation>¡ATENCIÓN! No hay balanzas configuradas. Por favor verifique.</translation>
+    </message>
+    <message>
+        <source>ATENÇÃO! Terminal sem porta serial configurada. Por favor verifique.</source>
+        <translation>¡ATENCIÓN! Terminal sin puerto serie configurado. Por favor verifique.</translation>
+    </message>
+    <message>
+        <source>Porta TCP inválida.</source>
+        <translation>Puerto TCP inválido.</translation>
+    </message>
+    <message>
+        <source>Não foi possível abrir a porta de comunicação</source>
+        <translation>No fue posible abrir el puerto de comunicación</translation>
     </message>
 </context>
 <context>

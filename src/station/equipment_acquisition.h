@@ -69,6 +69,7 @@ public:
 private:
     void ConfigurarEmbaladora();
     void ConfigurarServidorEquipamento();
+    static void avisarFalhaAbertura(const QString& erro);
     // Takes ownership of an equipment object and routes its events to the window's handlers.
     template <typename T> T* criar(T* objeto);
 

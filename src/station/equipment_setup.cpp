@@ -20,19 +20,14 @@ namespace station {
 
 namespace {
 
-// Texts of this namespace are filed under its name in the translation files.
+// Texts of the acquisition are filed under its class in the translation files.
 QString tr(const char* texto) {
-    return QCoreApplication::translate("station", texto);
+    return QCoreApplication::translate("station::TAquisicaoEquipamentos", texto);
 }
 
 // The packet delimiter a scale parameter names by character code; none for the null character.
 QString delimitador(int codigo) {
     return codigo == 0 ? QString() : QString(QChar(static_cast<char16_t>(codigo)));
-}
-
-void avisarFalhaAbertura(const QString& erro) {
-    peripherals::Advertencia(tr("Não foi possível abrir a porta de comunicação") + QStringLiteral(" \"") +
-                             erro);
 }
 
 } // namespace
@@ -47,6 +42,11 @@ TAquisicaoEquipamentos::~TAquisicaoEquipamentos() {
             QObject::disconnect(objeto, nullptr, nullptr, nullptr);
     for (const QPointer<QObject>& objeto : std::as_const(m_objetos))
         delete objeto.data();
+}
+
+void TAquisicaoEquipamentos::avisarFalhaAbertura(const QString& erro) {
+    peripherals::Advertencia(tr("Não foi possível abrir a porta de comunicação") + QStringLiteral(" \"") +
+                             erro);
 }
 
 template <typename T> T* TAquisicaoEquipamentos::criar(T* objeto) {
