@@ -24,6 +24,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QStyle>
 #include <QTableView>
 #include <QTimer>
@@ -360,13 +361,29 @@ void TF_ProducaoAutomatizada::Q_EmpresaAfterScroll() {
 }
 
 void TF_ProducaoAutomatizada::btnInicioClick() {
+    // Setting up the equipment waits for connections and shows warnings, so events run meanwhile:
+    // a second press is ignored and a close waits for the set-up to end.
+    if (m_iniciando)
+        return;
     if (m_emExecucao) {
         ControlaProcesso(false);
         return;
     }
     // The constructor sets up the equipment; it may refuse the start (its reason is shown already).
-    auto thread = std::make_unique<TThreadLeitura>(*this, edtprogresso, m_fabricaAquisicao);
-    if (thread->abortado())
+    std::unique_ptr<TThreadLeitura> thread;
+    bool fechamentoPedido = false;
+    {
+        m_iniciando = true;
+        const auto fim = qScopeGuard([this, &fechamentoPedido] {
+            m_iniciando = false;
+            fechamentoPedido = std::exchange(m_fecharAposInicio, false);
+            if (fechamentoPedido)
+                QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
+        });
+        thread = std::make_unique<TThreadLeitura>(*this, edtprogresso, m_fabricaAquisicao);
+    }
+    // A window closed during the set-up does not start: the thread goes unstarted.
+    if (fechamentoPedido || thread->abortado())
         return;
     TThreadLeitura* iniciada = thread.release();
     connect(iniciada, &QThread::finished, this, [this, iniciada] {
@@ -525,6 +542,11 @@ void TF_ProducaoAutomatizada::registrarErroDeComunicacao(const QString& mensagem
 }
 
 void TF_ProducaoAutomatizada::closeEvent(QCloseEvent* event) {
+    if (m_iniciando) {
+        m_fecharAposInicio = true;
+        event->ignore();
+        return;
+    }
     // While the line runs the window cannot be closed from its title bar; a close asked by the
     // program (the host ending, the module released) still goes through and stops the thread.
     if (m_emExecucao && event->spontaneous()) {

@@ -137,6 +137,8 @@ private:
     TFabricaAquisicao m_fabricaAquisicao;
     QPointer<TThreadLeitura> m_threadAtual;
     bool m_emExecucao = false;
+    bool m_iniciando = false;        // a reading thread is being built (its set-up runs events)
+    bool m_fecharAposInicio = false; // a close came meanwhile: it happens once the set-up is over
     bool m_preenchendoLinhas = false;
     bool m_legendaAsuan = true; // the caption chosen at show, kept across language changes
     // Whether log lines are kept, and which checking of "Monitorar" they belong to: a line produced

@@ -46,9 +46,10 @@ private slots:
     }
 
     void choosesTheLineStartsTheStationAndSavesItsPicture() {
+        // The line's reader and scale are not there: their warnings are answered and it runs on.
         const QString picture = m_plant.folder() + "/station.png";
         const Run run = runHost({"--database", m_plant.freshCopy(), "--workstation", "ESTACAO-TESTE",
-                                 "--line", "4", "--start", "--run-for", "1", "--screenshot", picture});
+                                 "--line", "4", "--start", "--run-for", "3", "--screenshot", picture});
         QVERIFY2(run.exitCode == 0, qPrintable(run.err));
         QVERIFY2(
             run.out.contains(QString::fromUtf8("Linha selecionada: LINHA 04 - BALANÇA E LEITOR DE CÓDIGO.")),

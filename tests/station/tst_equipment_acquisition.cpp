@@ -449,6 +449,30 @@ private slots:
         QCOMPARE(janela.btnInicio->text(), QStringLiteral("Iniciar"));
     }
 
+    void aCloseDuringTheSetUpWaitsForItAndStartsNothing() {
+        // No packing machine answers: the set-up waits for the connection, with events running.
+        executar(
+            QStringLiteral(
+                "update zolta_pcp.linha_producao set port_automatizacao = %1 where id_linha_producao = 2")
+                .arg(portaLivre()));
+        TF_ProducaoAutomatizada& janela = abrir(QStringLiteral("LINHA 02"));
+        QPointer<TF_ProducaoAutomatizada> vigia = &janela;
+        janela.setAttribute(Qt::WA_DeleteOnClose);
+        int pedidosDeInicio = 0;
+        QTimer::singleShot(100, &janela, [&janela, &pedidosDeInicio] {
+            janela.btnInicio->click(); // a second press while the first one sets up
+            ++pedidosDeInicio;
+            janela.close();
+        });
+        janela.btnInicio->click();
+        QCOMPARE(pedidosDeInicio, 1);
+        QVERIFY(vigia); // still there while its own set-up ran
+        QVERIFY(!janela.threadAtual());
+        QVERIFY(!janela.emExecucao());
+        QTRY_VERIFY(vigia.isNull());  // and closed once it was over
+        QCOMPARE(m_avisos.size(), 2); // the machine that did not answer, once
+    }
+
     void aNetworkScaleStreamKeepsItsPiecesInOrder() {
         m_estacao->abrir(true);
         TF_ProducaoAutomatizada& janela = *m_estacao->janela;
