@@ -359,9 +359,10 @@ public:
         : m_modo(modo), m_caixas(std::move(caixas)), m_intervaloMs(intervaloMs),
           m_esperaFinalMs(esperaFinalMs) {
         connect(&m_observacao, &QTimer::timeout, this, [this] { m_modo.observar(); });
-        m_observacao.start(100);
     }
+    // Once the equipment is up.
     void comecar(int atrasoMs) {
+        m_observacao.start(100);
         QTimer::singleShot(atrasoMs, this, [this] { proxima(); });
     }
     void resumo() {
@@ -661,14 +662,17 @@ int main(int argc, char** argv) {
 
     out() << "linesim " << modo->nome() << ": " << caixas.size() << " box(es) from " << origem
           << ", one every " << intervalo << " ms" << Qt::endl;
-    if (!modo->iniciar())
-        return 1;
+    // Ended by a signal from here on, the links are removed on the way out; a closed output is
+    // no reason to leave them behind either.
+    std::signal(SIGPIPE, SIG_IGN);
     Execucao execucao(*modo, caixas, intervalo, esperaFinal);
     aoInterromper(&execucao, [&execucao] {
         linha(QStringLiteral("interrupted"));
         execucao.resumo();
         QCoreApplication::quit();
     });
+    if (!modo->iniciar())
+        return 1;
     execucao.comecar(atraso);
     return app.exec();
 }
