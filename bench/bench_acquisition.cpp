@@ -1,0 +1,146 @@
+// How long a box takes from the equipment's wire to the box cycle, with the real reading thread and
+// the line simulator over loopback: a reading string from line equipment, an error report answered
+// back (with its production record), and a packing-machine message (with its pre-label and line
+// lookups). The demo plant on the embedded engine.
+#include "db/plant_schema.h"
+#include "module/database_services.h"
+#include "module/module_library.h"
+#include "offscreen_benchmark_main.h"
+#include "simulated_equipment.h"
+#include "station/reading_thread.h"
+#include "station/station_window.h"
+
+#include <QComboBox>
+#include <QEventLoop>
+#include <QPushButton>
+#include <QTcpServer>
+#include <QTemporaryDir>
+#include <QTimer>
+
+namespace {
+
+quint16 portaLivre() {
+    QTcpServer sonda;
+    sonda.listen(QHostAddress::LocalHost, 0);
+    return sonda.serverPort();
+}
+
+// A station window running one line of a fresh demo plant; counts what its thread hands over.
+struct Estacao {
+    QTemporaryDir dir;
+    db::TDatabase host{QStringLiteral("Host")};
+    std::unique_ptr<station::TF_ProducaoAutomatizada> janela;
+    int entregues = 0;
+
+    explicit Estacao(const std::function<void(db::TDatabase&)>& preparar) {
+        qputenv("ClientName", "BENCH");
+        host.openSqliteFile(dir.filePath(QStringLiteral("plant.db")));
+        db::createPlantSchema(host);
+        db::loadDemoPlant(host, QStringLiteral("BENCH"));
+        preparar(host);
+        shell::CarregarModulo();
+        shell::Data_Base().attachHandle(host.hostConnection());
+    }
+    ~Estacao() {
+        janela.reset();
+        shell::Data_Base().close();
+        shell::LiberarModulo();
+    }
+    void iniciar(const QString& linha) {
+        janela = std::make_unique<station::TF_ProducaoAutomatizada>();
+        janela->show();
+        janela->DBLookupComboBox1->setCurrentIndex(
+            janela->DBLookupComboBox1->findText(linha, Qt::MatchStartsWith));
+        janela->btnInicio->click();
+        QObject::connect(janela->threadAtual(), &station::TThreadLeitura::leituraObtida, janela.get(),
+                         [this] { ++entregues; });
+    }
+    // Runs events until the count reaches `alvo` (or a second passes: the figure is then wrong, and
+    // the counter says so).
+    static void esperar(const std::function<bool()>& pronto) {
+        QEventLoop laco;
+        QTimer passo;
+        QObject::connect(&passo, &QTimer::timeout, &laco, [&] {
+            if (pronto())
+                laco.quit();
+        });
+        passo.start(0);
+        QTimer::singleShot(1000, &laco, &QEventLoop::quit);
+        laco.exec();
+    }
+};
+
+linesim::Caixa caixa(qint64 preEtiqueta) {
+    linesim::Caixa c;
+    c.preEtiqueta = preEtiqueta;
+    c.idAlfa = QStringLiteral("A%1").arg(preEtiqueta);
+    c.codigoProduto = 1001;
+    c.pecas = 12;
+    c.pesoKg = 12.34;
+    return c;
+}
+
+void LineEquipmentReading(benchmark::State& state) {
+    const quint16 porta = portaLivre();
+    Estacao estacao([porta](db::TDatabase& host) {
+        host.execute(QStringLiteral("update zolta_pcp.linha_producao set port_automatizacao = %1 where "
+                                    "id_linha_producao = 3")
+                         .arg(porta));
+    });
+    estacao.iniciar(QStringLiteral("LINHA 03"));
+    linesim::EquipamentoLinha equipamento;
+    equipamento.conectar(QStringLiteral("127.0.0.1"), porta);
+    qint64 n = 0;
+    for (auto _ : state) {
+        // Two boxes in turn: the same reading twice running would be one box.
+        equipamento.enviarCaixa(caixa(100001 + n % 2));
+        const int alvo = static_cast<int>(++n);
+        Estacao::esperar([&] { return estacao.entregues >= alvo; });
+    }
+    state.counters["handed_over"] = estacao.entregues;
+}
+BENCHMARK(LineEquipmentReading)->Unit(benchmark::kMillisecond);
+
+void LineEquipmentErrorAnswered(benchmark::State& state) {
+    const quint16 porta = portaLivre();
+    Estacao estacao([porta](db::TDatabase& host) {
+        host.execute(QStringLiteral("update zolta_pcp.linha_producao set port_automatizacao = %1 where "
+                                    "id_linha_producao = 3")
+                         .arg(porta));
+    });
+    estacao.iniciar(QStringLiteral("LINHA 03"));
+    linesim::EquipamentoLinha equipamento;
+    equipamento.conectar(QStringLiteral("127.0.0.1"), porta);
+    qint64 n = 0;
+    for (auto _ : state) {
+        linesim::Caixa falha = caixa(100001);
+        falha.falha = n % 2 ? QStringLiteral("erro1") : QStringLiteral("erro2");
+        equipamento.enviarCaixa(falha);
+        const qsizetype alvo = ++n;
+        Estacao::esperar([&] { return equipamento.respostas().size() >= alvo; });
+    }
+    state.counters["answers"] = static_cast<double>(equipamento.respostas().size());
+}
+BENCHMARK(LineEquipmentErrorAnswered)->Unit(benchmark::kMillisecond);
+
+void PackingMachineMessage(benchmark::State& state) {
+    linesim::Embaladora embaladora;
+    embaladora.escutar();
+    const quint16 porta = embaladora.porta();
+    Estacao estacao([porta](db::TDatabase& host) {
+        host.execute(QStringLiteral("update zolta_pcp.linha_producao set port_automatizacao = %1 where "
+                                    "id_linha_producao = 2")
+                         .arg(porta));
+    });
+    estacao.iniciar(QStringLiteral("LINHA 02"));
+    qint64 n = 0;
+    for (auto _ : state) {
+        embaladora.enviarCaixa(caixa(100001 + n % 2));
+        const int alvo = static_cast<int>(++n);
+        Estacao::esperar([&] { return estacao.entregues >= alvo; });
+    }
+    state.counters["handed_over"] = estacao.entregues;
+}
+BENCHMARK(PackingMachineMessage)->Unit(benchmark::kMillisecond);
+
+} // namespace
