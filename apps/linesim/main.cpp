@@ -552,8 +552,8 @@ int main(int argc, char** argv) {
          QStringLiteral("LIST")},
         {QStringLiteral("interval"),
          QStringLiteral(
-             "Time between boxes (1000; 3500 for scale-reader, longer than the demo line's 3000 ms "
-             "weighing window)."),
+             "Time between boxes (1000; 7500 for scale-reader, longer than the weighing window of "
+             "the pre-labels' lines, 7000 ms at most in the demo)."),
          QStringLiteral("MS")},
         {QStringLiteral("start-delay"), QStringLiteral("Wait before the first box (0)."),
          QStringLiteral("MS")},
@@ -587,7 +587,7 @@ int main(int argc, char** argv) {
             parser, nomeModo, QStringLiteral("scale-reader"),
             {QStringLiteral("scale-tcp"), QStringLiteral("scale-serial"), QStringLiteral("reader-serial")});
         intervalo = inteiro(parser, QStringLiteral("interval"),
-                            nomeModo == QLatin1String("scale-reader") ? 3500 : 1000, 1, 3600000);
+                            nomeModo == QLatin1String("scale-reader") ? 7500 : 1000, 1, 3600000);
         atraso = inteiro(parser, QStringLiteral("start-delay"), 0, 0, 3600000);
         esperaFinal = inteiro(parser, QStringLiteral("linger"), 2000, 0, 3600000);
 
