@@ -2,6 +2,18 @@
 
 namespace station {
 
+namespace {
+
+// Equipment decides how long a reading is: a text longer than its column keeps its beginning, so
+// that an oversized message is recorded instead of failing the record (and with it the station).
+db::Value cabeNaColuna(const db::Value& valor, qsizetype tamanho) {
+    if (valor.kind() != db::ValueKind::Text || valor.text().size() <= tamanho)
+        return valor;
+    return db::Value(valor.text().left(tamanho));
+}
+
+} // namespace
+
 double GravarProducaoAutomatica(db::TQuery& Q_Aux, db::TQuery& Q_InsereProducao_Automatica,
                                 const TRegistroProducaoAutomatica& registro) {
     Q_Aux.close();
@@ -14,8 +26,10 @@ double GravarProducaoAutomatica(db::TQuery& Q_Aux, db::TQuery& Q_InsereProducao_
     auto& insere = Q_InsereProducao_Automatica;
     insere.paramByName(QStringLiteral("id_producao_automatica")).setAsFloat(chave);
     insere.paramByName(QStringLiteral("id_linha_producao")).setValue(registro.id_linha_producao);
-    insere.paramByName(QStringLiteral("string_plc")).setValue(registro.string_plc);
-    insere.paramByName(QStringLiteral("mensagem_erro")).setValue(registro.mensagem_erro);
+    insere.paramByName(QStringLiteral("string_plc"))
+        .setValue(cabeNaColuna(registro.string_plc, kTamanhoStringPlc));
+    insere.paramByName(QStringLiteral("mensagem_erro"))
+        .setValue(cabeNaColuna(registro.mensagem_erro, kTamanhoMensagemErro));
     insere.paramByName(QStringLiteral("id_tabela_pcp")).setValue(registro.id_tabela_pcp);
     insere.paramByName(QStringLiteral("id_pre_etiqueta")).setValue(registro.id_pre_etiqueta);
     insere.paramByName(QStringLiteral("id_lote_entrada")).setValue(registro.id_lote_entrada);

@@ -17,6 +17,10 @@ struct TRegistroProducaoAutomatica {
     db::Value data_producao;
 };
 
+// The sizes of the text columns; longer texts are cut to them.
+inline constexpr qsizetype kTamanhoStringPlc = 200;
+inline constexpr qsizetype kTamanhoMensagemErro = 1000;
+
 // Takes a new key from zolta_pcp.sq_producao_automatica on Q_Aux and inserts the row through
 // Q_InsereProducao_Automatica; creation time and user come from the server. Returns the key.
 // Every column is bound on every call: a writer that has no value for a column writes null, never

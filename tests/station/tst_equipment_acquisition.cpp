@@ -8,6 +8,7 @@
 #include "simulated_equipment.h"
 #include "station/equipment_acquisition.h"
 #include "station/error_codes.h"
+#include "station/production_records.h"
 #include "station_fixture.h"
 
 #include <QCheckBox>
@@ -261,6 +262,35 @@ private slots:
         QCOMPARE(equipamento.respostas().at(1), QStringLiteral("400: ") + ERROR_0024);
     }
 
+    void binaryAndOversizedEquipmentMessagesAreRecordedAndTheStationReadsOn() {
+        const quint16 porta = portaLivre();
+        executar(
+            QStringLiteral(
+                "update zolta_pcp.linha_producao set port_automatizacao = %1 where id_linha_producao = 3")
+                .arg(porta));
+        TF_ProducaoAutomatizada& janela = abrir(QStringLiteral("LINHA 03"));
+        QVERIFY(iniciar(janela));
+        linesim::EquipamentoLinha equipamento;
+        QVERIFY(equipamento.conectar(QStringLiteral("127.0.0.1"), porta));
+        QByteArray binario("ERRO3");
+        for (int i = 0; i < 1500; ++i)
+            binario.append(static_cast<char>(i % 256));
+        equipamento.enviar(binario);
+        QTRY_COMPARE(m_entregas.size(), 1);
+        QCOMPARE(m_entregas.at(0).erro, ERROR_0026);
+        QTRY_COMPARE(equipamento.respostas(), QStringList{QStringLiteral("400: ") + ERROR_0026});
+        const db::ResultSet rejeitada = registros();
+        QCOMPARE(rejeitada.rows.size(), size_t(1));
+        const QString gravada = rejeitada.rows[0][1].asString();
+        QCOMPARE(gravada.size(), kTamanhoStringPlc); // cut to its column, not a failed record
+        QVERIFY(gravada.startsWith(QStringLiteral("ERRO3")));
+        // The station reads on.
+        equipamento.enviarCaixa(caixaDemo());
+        QTRY_COMPARE(m_entregas.size(), 2);
+        QCOMPARE(m_entregas.at(1), (Entrega{linesim::leituraDaCaixa(caixaDemo()), QString()}));
+        QVERIFY(janela.emExecucao());
+    }
+
     void lineEquipmentFromAnotherHostIsTurnedAway() {
         const quint16 porta = portaLivre();
         executar(QStringLiteral("update zolta_pcp.linha_producao set port_automatizacao = %1, "
@@ -324,16 +354,23 @@ private slots:
         QCOMPARE(m_entregas.at(1), (Entrega{QString(29, QLatin1Char('0')) + QLatin1Char('g'),
                                             ERROR_0019 + QStringLiteral(": ") + curto}));
 
+        // So is an oversized one; its record keeps as much of it as its column takes.
+        const QString longo(3000, QLatin1Char('9'));
+        leitor.enviar(longo.toLatin1() + "\r\n");
+        QTRY_COMPARE(m_entregas.size(), 3);
+        QCOMPARE(m_entregas.at(2).erro, ERROR_0019 + QStringLiteral(": ") + longo);
+
         // A pre-label that does not exist: the reading is the packet alone.
         const QString semPreEtiqueta = linesim::pacoteLeitor(caixaDemo(999999));
         leitor.enviar(semPreEtiqueta.toLatin1() + "\r\n");
-        QTRY_COMPARE(m_entregas.size(), 3);
-        QCOMPARE(m_entregas.at(2), (Entrega{semPreEtiqueta, ERROR_0004}));
+        QTRY_COMPARE(m_entregas.size(), 4);
+        QCOMPARE(m_entregas.at(3), (Entrega{semPreEtiqueta, ERROR_0004}));
 
         const db::ResultSet rejeitadas = registros();
-        QCOMPARE(rejeitadas.rows.size(), size_t(2));
+        QCOMPARE(rejeitadas.rows.size(), size_t(3));
         QCOMPARE(rejeitadas.rows[0][2].asString(), ERROR_0019 + QStringLiteral(": ") + curto);
-        QCOMPARE(rejeitadas.rows[1][2].asString(), ERROR_0004);
+        QCOMPARE(rejeitadas.rows[1][2].asString().size(), kTamanhoMensagemErro);
+        QCOMPARE(rejeitadas.rows[2][2].asString(), ERROR_0004);
         QVERIFY(janela.emExecucao());
     }
 
