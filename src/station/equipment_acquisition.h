@@ -52,6 +52,8 @@ public:
     QString LeituraGenerica(const QString& textoBalanca);
     static QString CompletaZeros(const QString& texto, int tamanho);
 
+    static constexpr int kIntervaloReconexaoMs = 2000;
+
     // The equipment copies (absent where the mode has none).
     QPointer<QSerialPort> ComPortLeitor;
     QPointer<peripherals::TSeparadorPacotes> DataPacketLeitor;
@@ -70,6 +72,8 @@ private:
     void ConfigurarEmbaladora();
     void ConfigurarServidorEquipamento();
     static void avisarFalhaAbertura(const QString& erro);
+    // Connects a TCP client again, every kIntervaloReconexaoMs, whenever it is down before a stop.
+    void manterConectado(QTcpSocket* cliente, const QString& host, qint64 porta);
     // Takes ownership of an equipment object and routes its events to the window's handlers.
     template <typename T> T* criar(T* objeto);
 
@@ -88,6 +92,8 @@ private:
 
     TThreadLeitura& m_thread;
     TRetornosEquipamento& m_retornos;
+    // Set by the first step of a stop (or of the end of the run): no connection is made again.
+    std::atomic<bool> m_encerrando{false};
     // Every equipment object this acquisition made, destroyed with it on the user-interface thread.
     QList<QPointer<QObject>> m_objetos;
 };

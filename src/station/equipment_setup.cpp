@@ -15,6 +15,7 @@
 #include <QSerialPort>
 #include <QTcpSocket>
 #include <QThread>
+#include <QTimer>
 
 namespace station {
 
@@ -36,6 +37,7 @@ TAquisicaoEquipamentos::TAquisicaoEquipamentos(TThreadLeitura& thread)
     : m_thread(thread), m_retornos(*thread.retornos) {}
 
 TAquisicaoEquipamentos::~TAquisicaoEquipamentos() {
+    m_encerrando = true;
     // No event of an equipment object may reach the window once the objects start going.
     for (const QPointer<QObject>& objeto : std::as_const(m_objetos))
         if (objeto)
@@ -150,7 +152,9 @@ void TAquisicaoEquipamentos::ConfigurarEmbaladora() {
         const std::int64_t porta =
             linha.isEmpty() ? 0 : linha.fieldByName(QStringLiteral("port_automatizacao")).asInteger();
         QString erro;
-        if (!peripherals::AbrirConexaoCliente(ssClientAutomatizacao, host, porta, &erro))
+        if (peripherals::AbrirConexaoCliente(ssClientAutomatizacao, host, porta, &erro))
+            manterConectado(ssClientAutomatizacao, host, porta);
+        else
             avisarFalhaAbertura(erro);
     }
     peripherals::VerificarConexaoSocket(ssClientAutomatizacao);
@@ -262,11 +266,34 @@ void TAquisicaoEquipamentos::SetarConfiguracaoBalanca() {
                ssClientBalanca->state() != QAbstractSocket::ConnectedState) {
         peripherals::DesconectarPeriferico(ComPortBalanca);
         peripherals::ConectarPeriferico(ssClientBalanca, parametroPeriferico);
+        if (ssClientBalanca->state() != QAbstractSocket::UnconnectedState)
+            manterConectado(ssClientBalanca, parametroPeriferico.balancaIP,
+                            parametroPeriferico.balancaIpPorta);
         peripherals::VerificarConexaoSocket(ssClientBalanca);
     }
 }
 
+void TAquisicaoEquipamentos::manterConectado(QTcpSocket* cliente, const QString& host, qint64 porta) {
+    // Equipment that restarts, or is switched on after the station, is connected to again while
+    // the station runs; a stop ends the attempts.
+    auto* tentativa = criar(new QTimer);
+    tentativa->setSingleShot(true);
+    tentativa->setInterval(kIntervaloReconexaoMs);
+    QObject::connect(cliente, &QAbstractSocket::stateChanged, tentativa,
+                     [this, tentativa](QAbstractSocket::SocketState estado) {
+                         if (estado == QAbstractSocket::UnconnectedState && !m_encerrando)
+                             tentativa->start();
+                     });
+    QObject::connect(tentativa, &QTimer::timeout, cliente, [this, cliente, host, porta] {
+        if (m_encerrando || cliente->state() != QAbstractSocket::UnconnectedState)
+            return;
+        m_thread.Monitoragem(QStringLiteral("Reconectando a %1:%2").arg(host).arg(porta));
+        cliente->connectToHost(host, static_cast<quint16>(porta));
+    });
+}
+
 void TAquisicaoEquipamentos::desconectarThread() {
+    m_encerrando = true;
     if (m_thread.vEsteira == kAplipack) {
         peripherals::DesconectarPeriferico(ssClientAutomatizacao);
     } else if (m_thread.vEsteira == kTorfresma) {
@@ -279,6 +306,7 @@ void TAquisicaoEquipamentos::desconectarThread() {
 }
 
 void TAquisicaoEquipamentos::desconectarPerifericos() {
+    m_encerrando = true;
     // Closing steps of the run, on the reading thread: each close is queued to the device's thread.
     peripherals::DesconectarPeriferico(ComPortLeitor);
     peripherals::DesconectarPeriferico(ComPortBalanca);

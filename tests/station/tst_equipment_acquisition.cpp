@@ -206,6 +206,15 @@ private slots:
         QCOMPARE(rejeitadas.rows[0][2].asString(), ERROR_0023);
         QCOMPARE(rejeitadas.rows[1][2].asString(), ERROR_0004);
 
+        // A machine that restarts is connected to again and read on.
+        embaladora.derrubarClientes();
+        QTRY_COMPARE(embaladora.clientes(), 0);
+        QTRY_COMPARE_WITH_TIMEOUT(embaladora.clientes(), 1,
+                                  3 * TAquisicaoEquipamentos::kIntervaloReconexaoMs);
+        embaladora.enviarCaixa(desconhecida);
+        QTRY_COMPARE(m_entregas.size(), 5);
+        QCOMPARE(m_entregas.at(4), (Entrega{QString(), ERROR_0004}));
+
         // A weight that is no number ends the run; its record keeps the message.
         QPointer<TThreadLeitura> vigia = thread;
         const QString garbled =
@@ -215,8 +224,8 @@ private slots:
         QCOMPARE(janela.edtprogresso->text(), QStringLiteral("Parado"));
         QVERIFY(!janela.emExecucao());
         const db::ResultSet depois = registros();
-        QCOMPARE(depois.rows.size(), size_t(3));
-        QCOMPARE(depois.rows[2][1].asString(), garbled.trimmed());
+        QCOMPARE(depois.rows.size(), size_t(4));
+        QCOMPARE(depois.rows[3][1].asString(), garbled.trimmed());
     }
 
     void lineEquipmentReadingsErrorsAndAnswers() {
@@ -346,6 +355,11 @@ private slots:
         QTimer::singleShot(250, &balanca, [&balanca] { balanca.transmitir(5.4, 20); });
         QTRY_COMPARE_WITH_TIMEOUT(m_entregas.size(), 1, 5000);
         QCOMPARE(m_entregas.at(0), (Entrega{pacote + QStringLiteral("5400g"), QString()}));
+
+        // A scale that restarts is connected to again and weighs on.
+        balanca.derrubarClientes();
+        QTRY_COMPARE(balanca.clientes(), 0);
+        QTRY_COMPARE_WITH_TIMEOUT(balanca.clientes(), 1, 3 * TAquisicaoEquipamentos::kIntervaloReconexaoMs);
 
         // A packet of the wrong size is one failed box; the station reads on.
         const QString curto = pacote.left(24);
