@@ -551,9 +551,8 @@ int main(int argc, char** argv) {
                         "then garble, twice, silent, drop)."),
          QStringLiteral("LIST")},
         {QStringLiteral("interval"),
-         QStringLiteral(
-             "Time between boxes (1000; 7500 for scale-reader, longer than the weighing window of "
-             "the pre-labels' lines, 7000 ms at most in the demo)."),
+         QStringLiteral("Time between boxes (1000; 7500 for scale-reader, longer than the weighing window of "
+                        "the pre-labels' lines, 7000 ms at most in the demo)."),
          QStringLiteral("MS")},
         {QStringLiteral("start-delay"), QStringLiteral("Wait before the first box (0)."),
          QStringLiteral("MS")},

@@ -179,8 +179,10 @@ void EquipamentoLinha::enviarCaixa(const Caixa& caixa) {
         return;
     }
     enviar(common::toCodePage1252(leitura));
+    // Its messages have no terminator: the station tells them apart by the pause between them.
     if (falha == QLatin1String("twice"))
-        enviar(common::toCodePage1252(leitura));
+        QTimer::singleShot(kPausaEntreMensagensMs, this,
+                           [this, bytes = common::toCodePage1252(leitura)] { enviar(bytes); });
 }
 
 void EquipamentoLinha::enviar(const QByteArray& bytes) {

@@ -22,8 +22,8 @@ namespace linesim {
 
 // One box of a scenario, as the equipment sees it.
 struct Caixa {
-    qint64 preEtiqueta = 0;  // id_pre_etiqueta (the pre-label's number)
-    QString idAlfa;          // the pre-label's 7-character id (packing machines read it)
+    qint64 preEtiqueta = 0; // id_pre_etiqueta (the pre-label's number)
+    QString idAlfa;         // the pre-label's 7-character id (packing machines read it)
     qint64 codigoProduto = 0;
     int pecas = 0;
     double pesoKg = 0;
@@ -70,9 +70,11 @@ QList<Caixa> cenarioDoBanco(const QString& arquivoBanco, int quantidade, int aCa
                             const QStringList& falhasRuins, QString* erro);
 
 // Line equipment: a TCP client of the station's server. It sends readings and keeps every answer.
+// Its messages have no terminator, so it pauses between two messages ("twice").
 class EquipamentoLinha : public QObject {
     Q_OBJECT
 public:
+    static constexpr int kPausaEntreMensagensMs = 100;
     explicit EquipamentoLinha(QObject* parent = nullptr);
     ~EquipamentoLinha() override;
     // Connects (and reconnects after a drop) to the station; true once connected within the time.

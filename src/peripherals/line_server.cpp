@@ -1,9 +1,22 @@
 #include "peripherals/line_server.h"
 
+#include "peripherals/message_assembler.h"
+
 #include <QHostInfo>
 #include <QTcpSocket>
 
 namespace peripherals {
+
+namespace {
+
+// An IPv4 peer reaches a dual-stack listener as an IPv4-mapped address; it is shown as IPv4.
+QString textoDoEndereco(const QHostAddress& endereco) {
+    bool ipv4 = false;
+    const quint32 numero = endereco.toIPv4Address(&ipv4);
+    return ipv4 ? QHostAddress(numero).toString() : endereco.toString();
+}
+
+} // namespace
 
 TServidorEquipamento::TServidorEquipamento(QObject* parent) : QTcpServer(parent) {
     connect(this, &QTcpServer::newConnection, this, &TServidorEquipamento::aceitarPendentes);
@@ -41,14 +54,23 @@ void TServidorEquipamento::aceitarPendentes() {
     m_conexoes.removeIf([](const QPointer<QTcpSocket>& conexao) { return conexao.isNull(); });
     while (QTcpSocket* conexao = nextPendingConnection()) {
         if (!permitido(conexao->peerAddress())) {
-            const QString endereco = conexao->peerAddress().toString();
+            const QString endereco = textoDoEndereco(conexao->peerAddress());
             conexao->abort();
             conexao->deleteLater();
             emit conexaoRecusada(endereco);
             continue;
         }
+        for (const QPointer<QTcpSocket>& anterior : std::as_const(m_conexoes))
+            if (anterior &&
+                anterior->peerAddress().isEqual(conexao->peerAddress(), QHostAddress::TolerantConversion))
+                anterior->abort();
+        m_conexoes.removeIf([](const QPointer<QTcpSocket>& anterior) {
+            return anterior.isNull() || anterior->state() != QAbstractSocket::ConnectedState;
+        });
         m_conexoes << conexao;
-        connect(conexao, &QTcpSocket::readyRead, this, [this, conexao] { emit clienteLeu(conexao); });
+        auto* montador = new TMontadorMensagens(conexao);
+        connect(montador, &TMontadorMensagens::mensagem, this,
+                [this, conexao](const QString& mensagem) { emit mensagemRecebida(conexao, mensagem); });
         connect(conexao, &QTcpSocket::errorOccurred, this,
                 [this, conexao](QAbstractSocket::SocketError erro) {
                     // The peer closing its end is how equipment leaves, not a failure.

@@ -1,7 +1,9 @@
 #pragma once
 // The station's listening socket for line equipment that connects to it. It keeps its client
-// connections in the order they came (the first one still open is the one the station answers on)
-// and, when the line names its equipment's host, turns away every other peer.
+// connections in the order they came (the first one still open is the one the station answers on),
+// cuts what each sends into messages, and, when the line names its equipment's host, turns away
+// every other peer. Equipment that connects again replaces its earlier connection: after a restart
+// the old one may never report its end, and answers must reach the equipment that is there.
 
 #include <QHostAddress>
 #include <QList>
@@ -29,8 +31,8 @@ public:
     bool enviarAoPrimeiroCliente(const QByteArray& bytes);
 
 signals:
-    // Bytes arrived on a client connection (read them from `conexao`).
-    void clienteLeu(QTcpSocket* conexao);
+    // A whole message arrived on a client connection.
+    void mensagemRecebida(QTcpSocket* conexao, const QString& mensagem);
     // A client connection failed; the connection is dropped.
     void erroCliente(QTcpSocket* conexao, const QString& mensagem);
     // A peer other than the permitted host was turned away.

@@ -98,10 +98,6 @@ QString tr(const char* texto) {
     return QCoreApplication::translate("peripherals", texto);
 }
 
-void avisarPortaIndisponivel(const QString& porta) {
-    Advertencia(tr("Porta de Comunicação parametrizada \"%1\" não existe ou está indisponível.").arg(porta));
-}
-
 // Opens a port known to be present, with both buffers cleared. A port that vanished or was taken
 // since it was looked at is reported like an absent one and left closed.
 bool abrir(QSerialPort& porta, const QString& nome) {
@@ -110,7 +106,7 @@ bool abrir(QSerialPort& porta, const QString& nome) {
         return true;
     }
     porta.close();
-    avisarPortaIndisponivel(nome);
+    AvisarPortaIndisponivel(nome);
     return false;
 }
 
@@ -182,6 +178,10 @@ void Advertencia(const QString& texto) {
     MostrarAviso(tr(".:: Advertência ::."), texto);
 }
 
+void AvisarPortaIndisponivel(const QString& porta) {
+    Advertencia(tr("Porta de Comunicação parametrizada \"%1\" não existe ou está indisponível.").arg(porta));
+}
+
 QStringList OrdemSondagemPortas() {
     QStringList ordem;
     const QString configurada = qEnvironmentVariable("STATION_SERIAL_DEVICES");
@@ -237,7 +237,7 @@ bool ConectarPeriferico(QObject* dispositivo, const TParametrizacaoPeriferico& p
         if (p.PortaComunicacao.isEmpty())
             return false;
         if (!PortaSerialExiste(p.PortaComunicacao)) {
-            avisarPortaIndisponivel(p.PortaComunicacao);
+            AvisarPortaIndisponivel(p.PortaComunicacao);
             return false;
         }
         return abrir(*porta, p.PortaComunicacao);
@@ -292,7 +292,7 @@ bool ConectarLeitor(QSerialPort* porta, TSeparadorPacotes* separador, TParametri
         p.PortaComunicacaoLeitor = dispositivo(*porta);
     }
     if (!PortaSerialExiste(p.PortaComunicacaoLeitor)) {
-        avisarPortaIndisponivel(p.PortaComunicacaoLeitor);
+        AvisarPortaIndisponivel(p.PortaComunicacaoLeitor);
         return false;
     }
     if (p.Parametrizado)
@@ -395,7 +395,7 @@ bool VerificarConexaoSocket(QTcpSocket* cliente) {
     QString destino = cliente->property(kDestino).toString();
     if (destino.isEmpty())
         destino = QStringLiteral("%1:%2").arg(cliente->peerName()).arg(cliente->peerPort());
-    avisarPortaIndisponivel(destino);
+    AvisarPortaIndisponivel(destino);
     return false;
 }
 

@@ -34,6 +34,8 @@ QString DispositivoDaPorta(const QString& porta);
 // log). Carriage returns in the text break its lines. Advertencia uses the caption ".:: Advertência ::.".
 void MostrarAviso(const QString& titulo, const QString& texto);
 void Advertencia(const QString& texto);
+// The warning that a configured port is absent or held by another program.
+void AvisarPortaIndisponivel(const QString& porta);
 
 // Applies the record's scale settings to a serial port (or, not parametrised, those of "PORT.INI")
 // and opens it when the record names a port that is present; a TCP client is closed, then, 250 ms

@@ -88,6 +88,7 @@ private:
     bool LocalizarLinha(bool lerLimite);
     QString pesar(const QString& codigo);
     QString gramas(double quilos) const;
+    bool pesando() const;
     void limparBuffersSeriais();
 
     TThreadLeitura& m_thread;

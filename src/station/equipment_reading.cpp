@@ -14,6 +14,7 @@
 #include <QThread>
 #include <chrono>
 #include <future>
+#include <optional>
 
 namespace station {
 
@@ -40,6 +41,19 @@ QString inteiroSemZeros(const QString& campo) {
         throw common::ConversionError(
             QStringLiteral("'%1' não é um valor inteiro válido").arg(campo).toStdString());
     return QString::number(valor);
+}
+
+// The failure line equipment reports instead of a reading; empty for anything else.
+QString erroDoEquipamento(const QString& mensagem) {
+    if (mensagem.contains(QLatin1String("ERRO1")))
+        return ERROR_0024;
+    if (mensagem.contains(QLatin1String("ERRO2")))
+        return ERROR_0025;
+    if (mensagem.contains(QLatin1String("ERRO3")))
+        return ERROR_0026;
+    if (mensagem.contains(QLatin1String("ERRO4")))
+        return ERROR_0027;
+    return QString();
 }
 
 } // namespace
@@ -106,9 +120,14 @@ QString TAquisicaoEquipamentos::gramas(double quilos) const {
 
 QString TAquisicaoEquipamentos::ObterLeituraEmbaladora() {
     TThreadLeitura& t = m_thread;
+    // Messages are taken in order; one equal to the last consumed is the same box sent again.
     const QString mensagem = aguardarMensagem([this] {
-        const QString texto = aparado(m_retornos.vRetornossClientAutomatizacao.ler());
-        return texto != m_retornos.vControleValor.ler() ? texto : QString();
+        while (const std::optional<QString> recebida = m_retornos.vRetornossClientAutomatizacao.retirar()) {
+            const QString texto = aparado(*recebida);
+            if (!texto.isEmpty() && texto != m_retornos.vControleValor.ler())
+                return texto;
+        }
+        return QString();
     });
     if (mensagem.isEmpty())
         return QString();
@@ -153,24 +172,17 @@ QString TAquisicaoEquipamentos::ObterLeituraEmbaladora() {
 QString TAquisicaoEquipamentos::ObterLeituraEquipamentoLinha() {
     TThreadLeitura& t = m_thread;
     const QString mensagem = aguardarMensagem([this, &t] {
-        const QString recebido = m_retornos.vRetornossServerAutomatizacao.ler();
-        const QString texto = aparado(recebido);
-        QString erro;
-        if (texto.contains(QLatin1String("ERRO1")))
-            erro = ERROR_0024;
-        else if (texto.contains(QLatin1String("ERRO2")))
-            erro = ERROR_0025;
-        else if (texto.contains(QLatin1String("ERRO3")))
-            erro = ERROR_0026;
-        else if (texto.contains(QLatin1String("ERRO4")))
-            erro = ERROR_0027;
-        if (!erro.isEmpty()) {
-            t.vERRO = erro;
-            // An error report is taken once; a message that came after it stays for the next turn.
-            m_retornos.vControleValor.limpar();
-            m_retornos.vRetornossServerAutomatizacao.limparSeIgual(recebido);
+        while (const std::optional<QString> recebida = m_retornos.vRetornossServerAutomatizacao.retirar()) {
+            const QString texto = aparado(*recebida);
+            if (const QString erro = erroDoEquipamento(texto); !erro.isEmpty()) {
+                // An error report is a failed box every time it comes.
+                t.vERRO = erro;
+                m_retornos.vControleValor.limpar();
+            }
+            if (!texto.isEmpty() && texto != m_retornos.vControleValor.ler())
+                return texto;
         }
-        return texto != m_retornos.vControleValor.ler() ? texto : QString();
+        return QString();
     });
     if (mensagem.isEmpty())
         return QString();
@@ -184,6 +196,8 @@ QString TAquisicaoEquipamentos::ObterLeituraEquipamentoLinha() {
 
 QString TAquisicaoEquipamentos::ObterLeituraBalancaLeitor() {
     TThreadLeitura& t = m_thread;
+    // As with the serial scale, only what the network scale sends during this turn counts.
+    m_retornos.vRetornossClientBalanca.limpar();
     const QString pacote =
         aguardarMensagem([this] { return aparado(m_retornos.vRetornoComPortLeitor.ler()); });
     if (pacote.isEmpty())
@@ -202,7 +216,7 @@ QString TAquisicaoEquipamentos::ObterLeituraBalancaLeitor() {
     if (caixa.isEmpty() || caixa == QLatin1String("0000000000"))
         t.vERRO = ERROR_0001;
     if (t.vERRO.isEmpty()) {
-        if (!LocalizarPreEtiqueta(false, db::Value(common::textToNumber(caixa)), nullptr))
+        if (!LocalizarPreEtiqueta(false, db::Value(inteiroSemZeros(caixa).toDouble()), nullptr))
             t.vERRO = ERROR_0004;
         else if (!LocalizarLinha(true))
             t.vERRO = ERROR_0014;
@@ -238,7 +252,7 @@ QString TAquisicaoEquipamentos::pesar(const QString& codigo) {
         }
         if (!texto.isEmpty())
             peso = LeituraGenerica(texto);
-        else if (!t.pesagemAtiva)
+        else if (!pesando())
             peso.clear();
         if (janela.elapsed() >= t.vLimite)
             break;
@@ -254,15 +268,20 @@ QString TAquisicaoEquipamentos::pesar(const QString& codigo) {
     return leitura;
 }
 
+bool TAquisicaoEquipamentos::pesando() const {
+    // A stop clears the flag; one asked for just before the weighing began counts the same.
+    return m_thread.pesagemAtiva && !m_thread.terminacaoSolicitada();
+}
+
 QString TAquisicaoEquipamentos::LeituraGenerica(const QString& textoBalanca) {
     TThreadLeitura& t = m_thread;
-    if (!t.pesagemAtiva)
+    if (!pesando())
         return QString();
     t.Peso_Gravar = 0;
     QThread::msleep(static_cast<unsigned long>(std::max(0, parametroPeriferico.TempoEspera)));
     objBalanca->processarString(textoBalanca);
     // A frame the decoder could not read gives no weight (the decoder keeps its previous one).
-    if (!objBalanca->StringProcessada() || !t.pesagemAtiva)
+    if (!objBalanca->StringProcessada() || !pesando())
         return QString();
     t.Peso_Gravar = objBalanca->Peso();
     return common::numberToText(objBalanca->Peso());
@@ -287,12 +306,16 @@ bool TAquisicaoEquipamentos::responder(const QString& resposta) {
         return false;
     // Written on the socket's own thread; the reading thread waits for it unless a stop comes (the
     // window may then be waiting for this very thread).
+    // The promise lives only in the queued step: if the server goes before the step runs, the step
+    // is dropped with it and the wait below sees a broken promise.
     auto escrito = std::make_shared<std::promise<bool>>();
     std::future<bool> resultado = escrito->get_future();
     const QByteArray bytes = common::toCodePage1252(resposta);
     QMetaObject::invokeMethod(
         servidor.data(),
-        [servidor, bytes, escrito] { escrito->set_value(servidor->enviarAoPrimeiroCliente(bytes)); },
+        [servidor, bytes, escrito = std::move(escrito)] {
+            escrito->set_value(servidor && servidor->enviarAoPrimeiroCliente(bytes));
+        },
         Qt::QueuedConnection);
     while (resultado.wait_for(std::chrono::milliseconds(TThreadLeitura::kPassoEsperaMs)) !=
            std::future_status::ready)

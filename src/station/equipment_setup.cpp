@@ -5,6 +5,7 @@
 
 #include "module/database_services.h"
 #include "peripherals/line_server.h"
+#include "peripherals/message_assembler.h"
 #include "peripherals/packet_splitter.h"
 #include "peripherals/serial_ports.h"
 #include "station/station_queries.h"
@@ -134,9 +135,9 @@ bool TAquisicaoEquipamentos::VerificarPerifericos() {
 void TAquisicaoEquipamentos::ConfigurarEmbaladora() {
     TF_ProducaoAutomatizada& janela = m_thread.janela();
     ssClientAutomatizacao = criar(new QTcpSocket);
-    QObject::connect(
-        ssClientAutomatizacao, &QTcpSocket::readyRead, &janela,
-        [&janela, cliente = ssClientAutomatizacao] { janela.ssClientAutomatizacaoRead(cliente); });
+    auto* montador = criar(new peripherals::TMontadorMensagens(ssClientAutomatizacao));
+    QObject::connect(montador, &peripherals::TMontadorMensagens::mensagem, &janela,
+                     [&janela](const QString& mensagem) { janela.ssClientAutomatizacaoRead(mensagem); });
     QObject::connect(ssClientAutomatizacao, &QTcpSocket::errorOccurred, &janela,
                      [&janela, cliente = ssClientAutomatizacao] {
                          janela.ssClientAutomatizacaoError(cliente->errorString());
@@ -163,8 +164,10 @@ void TAquisicaoEquipamentos::ConfigurarEmbaladora() {
 void TAquisicaoEquipamentos::ConfigurarServidorEquipamento() {
     TF_ProducaoAutomatizada& janela = m_thread.janela();
     ssServerAutomatizacao = criar(new peripherals::TServidorEquipamento);
-    QObject::connect(ssServerAutomatizacao, &peripherals::TServidorEquipamento::clienteLeu, &janela,
-                     [&janela](QTcpSocket* conexao) { janela.ssServerAutomatizacaoClientRead(conexao); });
+    QObject::connect(ssServerAutomatizacao, &peripherals::TServidorEquipamento::mensagemRecebida, &janela,
+                     [&janela](QTcpSocket*, const QString& mensagem) {
+                         janela.ssServerAutomatizacaoClientRead(mensagem);
+                     });
     QObject::connect(ssServerAutomatizacao, &peripherals::TServidorEquipamento::erroCliente, &janela,
                      [&janela](QTcpSocket*, const QString& mensagem) {
                          janela.ssServerAutomatizacaoClientError(mensagem);
@@ -209,10 +212,14 @@ void TAquisicaoEquipamentos::CriaListaBalanca() {
         const peripherals::TParametrizacaoPeriferico parametros =
             peripherals::CarregarParametrizacaoPeriferico(static_cast<int>(empresa), shell::NomeEstacao(),
                                                           static_cast<int>(linha[item].asInteger()));
+        // A scale of another kind has no connection, but keeps its place: the default scale's
+        // INDICE counts every port of the workstation.
         if (parametros.balancaComunicacao == QLatin1String("S"))
             FListaDeBalanca->append(criar(new QSerialPort));
         else if (parametros.balancaComunicacao == QLatin1String("I"))
             FListaDeBalanca->append(criar(new QTcpSocket));
+        else
+            FListaDeBalanca->append(nullptr);
     }
 }
 
@@ -249,7 +256,7 @@ void TAquisicaoEquipamentos::SetarConfiguracaoBalanca() {
         auto* porta = qobject_cast<QSerialPort*>(
             ListaBalanca(static_cast<int>(t.Q_Balanca->fieldByName(QStringLiteral("INDICE")).asInteger())));
         if (!porta) {
-            t.Monitoragem(QStringLiteral("Balança padrão sem porta serial na lista de balanças"));
+            peripherals::AvisarPortaIndisponivel(parametroPeriferico.PortaComunicacao);
             return;
         }
         ComPortBalanca = porta;

@@ -4,12 +4,16 @@ namespace station {
 
 namespace {
 
-// Equipment decides how long a reading is: a text longer than its column keeps its beginning, so
-// that an oversized message is recorded instead of failing the record (and with it the station).
+// Equipment decides what a reading holds: a text longer than its column keeps its beginning, so
+// that an oversized or binary message is recorded instead of failing the record (and with it the
+// station).
+// A null character, which text columns refuse, is kept as a question mark.
 db::Value cabeNaColuna(const db::Value& valor, qsizetype tamanho) {
-    if (valor.kind() != db::ValueKind::Text || valor.text().size() <= tamanho)
+    if (valor.kind() != db::ValueKind::Text)
         return valor;
-    return db::Value(valor.text().left(tamanho));
+    QString texto = valor.text().left(tamanho);
+    texto.replace(QChar(u'\0'), QLatin1Char('?'));
+    return db::Value(texto);
 }
 
 } // namespace

@@ -3,7 +3,9 @@
 // thread. Every read, write and clear takes the whole text at once under the slot's own lock.
 
 #include <QString>
+#include <deque>
 #include <mutex>
+#include <optional>
 
 namespace station {
 
@@ -23,12 +25,6 @@ public:
         std::lock_guard lock(m_mutex);
         return std::exchange(m_texto, QString());
     }
-    // Clears the slot only while it still holds this text: a newer one that arrived meanwhile stays.
-    void limparSeIgual(const QString& texto) {
-        std::lock_guard lock(m_mutex);
-        if (m_texto == texto)
-            m_texto.clear();
-    }
     // Appends a piece of a stream; past `limite` characters only the newest are kept.
     void acrescentar(const QString& pedaco, qsizetype limite) {
         std::lock_guard lock(m_mutex);
@@ -42,14 +38,49 @@ private:
     QString m_texto;
 };
 
+// The messages line equipment sent over a connection, in order, until the reading thread takes
+// them: a burst of messages loses none. Bounded: past kMaximo messages nobody takes, the oldest go.
+class TFilaMensagens {
+public:
+    static constexpr std::size_t kMaximo = 256;
+
+    void acrescentar(const QString& mensagem) {
+        std::lock_guard lock(m_mutex);
+        m_mensagens.push_back(mensagem);
+        while (m_mensagens.size() > kMaximo)
+            m_mensagens.pop_front();
+    }
+    // The oldest message, taken out; none when empty.
+    std::optional<QString> retirar() {
+        std::lock_guard lock(m_mutex);
+        if (m_mensagens.empty())
+            return std::nullopt;
+        QString mensagem = std::move(m_mensagens.front());
+        m_mensagens.pop_front();
+        return mensagem;
+    }
+    std::size_t tamanho() const {
+        std::lock_guard lock(m_mutex);
+        return m_mensagens.size();
+    }
+    void limpar() {
+        std::lock_guard lock(m_mutex);
+        m_mensagens.clear();
+    }
+
+private:
+    mutable std::mutex m_mutex;
+    std::deque<QString> m_mensagens;
+};
+
 // The received-text slots of a station window and the last equipment message consumed. Window and
 // reading threads share it, so a thread that outlives its window never reaches freed memory.
 struct TRetornosEquipamento {
     TTextoRecebido vRetornoComPortLeitor;
     TTextoRecebido vRetornoComPortBalanca;
     TTextoRecebido vRetornossClientBalanca;
-    TTextoRecebido vRetornossClientAutomatizacao;
-    TTextoRecebido vRetornossServerAutomatizacao;
+    TFilaMensagens vRetornossClientAutomatizacao;
+    TFilaMensagens vRetornossServerAutomatizacao;
     TTextoRecebido vControleValor;
 };
 

@@ -516,13 +516,12 @@ void TF_ProducaoAutomatizada::ssClientBalancaRead(QIODevice* socket) {
                                                   kLimiteFluxoBalanca);
 }
 
-void TF_ProducaoAutomatizada::ssClientAutomatizacaoRead(QIODevice* socket) {
-    retornos->vRetornossClientAutomatizacao.gravar(
-        common::trimBlanksAndControls(common::fromCodePage1252(socket->readAll())));
+void TF_ProducaoAutomatizada::ssClientAutomatizacaoRead(const QString& mensagem) {
+    retornos->vRetornossClientAutomatizacao.acrescentar(common::trimBlanksAndControls(mensagem));
 }
 
-void TF_ProducaoAutomatizada::ssServerAutomatizacaoClientRead(QIODevice* socket) {
-    retornos->vRetornossServerAutomatizacao.gravar(common::fromCodePage1252(socket->readAll()));
+void TF_ProducaoAutomatizada::ssServerAutomatizacaoClientRead(const QString& mensagem) {
+    retornos->vRetornossServerAutomatizacao.acrescentar(mensagem);
 }
 
 void TF_ProducaoAutomatizada::ssClientBalancaError(const QString& mensagem) {

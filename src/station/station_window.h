@@ -103,12 +103,14 @@ public:
     // are appended on the user-interface thread in the order they were produced.
     void Monitoragem(const QString& texto);
 
-    // Equipment events: each replaces its slot's whole value.
+    // Equipment events. A reader or serial scale packet replaces its slot's whole value; a network
+    // scale's stream is kept in order; each whole message of a packing machine or of line equipment
+    // joins its slot's queue.
     void DataPacketLeitorPacket(const QString& pacote);
     void DataPacketBalancaPacket(const QString& pacote);
     void ssClientBalancaRead(QIODevice* socket);
-    void ssClientAutomatizacaoRead(QIODevice* socket);
-    void ssServerAutomatizacaoClientRead(QIODevice* socket);
+    void ssClientAutomatizacaoRead(const QString& mensagem);
+    void ssServerAutomatizacaoClientRead(const QString& mensagem);
     // Socket errors stop nothing: the acquisition sees no text and waits on (logged when monitored).
     void ssClientBalancaError(const QString& mensagem);
     void ssClientAutomatizacaoError(const QString& mensagem);

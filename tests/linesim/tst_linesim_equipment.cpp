@@ -103,6 +103,8 @@ private slots:
         QVERIFY(equipamento.conectar(QStringLiteral("127.0.0.1"), estacao.porta()));
         QTRY_COMPARE(estacao.conexoes.size(), 1);
         equipamento.enviarCaixa(caixaTipica(falha));
+        if (falha == QLatin1String("twice")) // the second copy follows a pause
+            QTest::qWait(EquipamentoLinha::kPausaEntreMensagensMs + 50);
         equipamento.enviar(kFim);
         QTRY_VERIFY(estacao.recebido[0].endsWith(kFim));
         QCOMPARE(estacao.recebido[0], esperado + kFim);

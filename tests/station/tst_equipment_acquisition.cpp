@@ -4,6 +4,7 @@
 // and equipment errors the thread hands to its box cycle, the records of the rejected boxes and
 // what the equipment receives.
 #include "../module/modal_answer.h"
+#include "peripherals/message_assembler.h"
 #include "peripherals/serial_ports.h"
 #include "simulated_equipment.h"
 #include "station/equipment_acquisition.h"
@@ -91,6 +92,12 @@ class TestEquipmentAcquisition : public QObject {
                         m_entregas.append({leitura, erro});
                     });
         return thread;
+    }
+    // Waits until the thread waits for its next box: a reader packet that comes while it still
+    // finishes a box is dropped when the next turn starts, as the station does.
+    void aguardarProximoTurno(TF_ProducaoAutomatizada& janela) {
+        const qsizetype turnos = m_entregas.size() + 1;
+        QTRY_VERIFY(janela.mmMonitorar->toPlainText().count(QStringLiteral("Inicio GetValue")) >= turnos);
     }
     void pararEsperando(TF_ProducaoAutomatizada& janela) {
         QPointer<TThreadLeitura> thread = janela.threadAtual();
@@ -184,16 +191,13 @@ private slots:
         QCOMPARE(m_entregas.at(0), aceita);
         QCOMPARE(thread->vLinhaProducao, 2);
 
-        // The same message again is the same box; "NO LEIDO" twice is one failed box.
-        embaladora.enviarCaixa(exemplo);
-        QTest::qWait(150);
-        embaladora.enviar(linesim::mensagemNaoLido().toLatin1());
-        QTRY_COMPARE(m_entregas.size(), 2);
-        embaladora.enviar(linesim::mensagemNaoLido().toLatin1());
-        QTest::qWait(150);
+        // Several messages in one read are taken one by one: the same message again is the same
+        // box, "NO LEIDO" twice is one failed box.
         linesim::Caixa desconhecida = exemplo;
         desconhecida.idAlfa = QStringLiteral("ZZZ9999");
-        embaladora.enviarCaixa(desconhecida);
+        embaladora.enviar((linesim::mensagemEmbaladora(exemplo) + linesim::mensagemNaoLido() +
+                           linesim::mensagemNaoLido() + linesim::mensagemEmbaladora(desconhecida))
+                              .toLatin1());
         QTRY_COMPARE(m_entregas.size(), 3);
         // After another message, the first one is a new box again.
         embaladora.enviarCaixa(exemplo);
@@ -240,17 +244,18 @@ private slots:
         linesim::EquipamentoLinha equipamento;
         QVERIFY(equipamento.conectar(QStringLiteral("127.0.0.1"), porta));
 
-        const QString leitura = linesim::leituraDaCaixa(caixaDemo());
-        equipamento.enviarCaixa(caixaDemo());
-        QTRY_COMPARE(m_entregas.size(), 1);
-        QCOMPARE(m_entregas.at(0), (Entrega{leitura, QString()}));
-        // The same reading twice running is dropped: no box and no answer.
-        equipamento.enviarCaixa(caixaDemo());
-        QTest::qWait(150);
+        // The same reading twice running is one box, with no answer for the second.
+        linesim::Caixa duasVezes = caixaDemo();
+        duasVezes.falha = QStringLiteral("twice");
+        equipamento.enviarCaixa(duasVezes);
+        // Both sent, and the pause after the second one that ends it.
+        QTest::qWait(linesim::EquipamentoLinha::kPausaEntreMensagensMs +
+                     3 * peripherals::TMontadorMensagens::kSilencioMs);
         linesim::Caixa erro3 = caixaDemo();
         erro3.falha = QStringLiteral("erro3");
         equipamento.enviarCaixa(erro3);
         QTRY_COMPARE(m_entregas.size(), 2);
+        QCOMPARE(m_entregas.at(0), (Entrega{linesim::leituraDaCaixa(caixaDemo()), QString()}));
         QCOMPARE(m_entregas.at(1), (Entrega{QStringLiteral("ERRO3"), ERROR_0026}));
         QTRY_COMPARE(equipamento.respostas(), QStringList{QStringLiteral("400: ") + ERROR_0026});
         const db::ResultSet rejeitada = registros();
@@ -281,9 +286,10 @@ private slots:
         QVERIFY(iniciar(janela));
         linesim::EquipamentoLinha equipamento;
         QVERIFY(equipamento.conectar(QStringLiteral("127.0.0.1"), porta));
+        // Every byte but the line breaks that end a message.
         QByteArray binario("ERRO3");
         for (int i = 0; i < 1500; ++i)
-            binario.append(static_cast<char>(i % 256));
+            binario.append(i % 256 == '\r' || i % 256 == '\n' ? '\0' : static_cast<char>(i % 256));
         equipamento.enviar(binario);
         QTRY_COMPARE(m_entregas.size(), 1);
         QCOMPARE(m_entregas.at(0).erro, ERROR_0026);
@@ -300,22 +306,34 @@ private slots:
         QVERIFY(janela.emExecucao());
     }
 
-    void lineEquipmentFromAnotherHostIsTurnedAway() {
+    void onlyTheLinesEquipmentHostIsServed() {
+        // The line's equipment is 127.0.0.2 (a loopback address of its own); anything else on the
+        // machine connects from 127.0.0.1.
         const quint16 porta = portaLivre();
         executar(QStringLiteral("update zolta_pcp.linha_producao set port_automatizacao = %1, "
-                                "host_automatizacao = '192.0.2.1' where id_linha_producao = 3")
+                                "host_automatizacao = '127.0.0.2' where id_linha_producao = 3")
                      .arg(porta));
         TF_ProducaoAutomatizada& janela = abrir(QStringLiteral("LINHA 03"));
         QVERIFY(iniciar(janela));
+        QTcpSocket daLinha;
+        QVERIFY(daLinha.bind(QHostAddress(QStringLiteral("127.0.0.2"))));
+        daLinha.connectToHost(QStringLiteral("127.0.0.1"), porta);
+        QVERIFY(daLinha.waitForConnected(3000));
+
         linesim::EquipamentoLinha intruso;
         intruso.conectar(QStringLiteral("127.0.0.1"), porta, 1000);
-        intruso.enviarCaixa(caixaDemo());
-        QTRY_VERIFY(!intruso.conectado());
-        QTest::qWait(100);
-        QVERIFY(m_entregas.isEmpty());
-        QTRY_VERIFY(janela.mmMonitorar->toPlainText().contains(QStringLiteral("Conexão recusada de ")));
+        intruso.enviarCaixa(caixaDemo(100002));
+        QTRY_VERIFY(
+            janela.mmMonitorar->toPlainText().contains(QStringLiteral("Conexão recusada de 127.0.0.1")));
         intruso.desconectar();
-        QVERIFY(janela.emExecucao());
+
+        daLinha.write(linesim::leituraDaCaixa(caixaDemo(100001)).toLatin1());
+        QTRY_COMPARE(m_entregas.size(), 1);
+        QCOMPARE(m_entregas.at(0), (Entrega{linesim::leituraDaCaixa(caixaDemo(100001)), QString()}));
+        daLinha.write("ERRO4");
+        QTRY_COMPARE(m_entregas.size(), 2);
+        QTRY_VERIFY(daLinha.bytesAvailable() > 0 || daLinha.waitForReadyRead(10));
+        QCOMPARE(QString::fromLatin1(daLinha.readAll()), QStringLiteral("400: ") + ERROR_0027);
     }
 
     void aBusyLineEquipmentPortWarnsAndTheStationStillRuns() {
@@ -349,7 +367,7 @@ private slots:
 
         // The last weight of the window counts.
         balanca.transmitir(5.2, 20);
-        QTest::qWait(100);
+        aguardarProximoTurno(janela);
         const QString pacote = linesim::pacoteLeitor(caixaDemo());
         leitor.enviar(pacote.toLatin1() + "\r\n");
         QTimer::singleShot(250, &balanca, [&balanca] { balanca.transmitir(5.4, 20); });
@@ -361,24 +379,41 @@ private slots:
         QTRY_COMPARE(balanca.clientes(), 0);
         QTRY_COMPARE_WITH_TIMEOUT(balanca.clientes(), 1, 3 * TAquisicaoEquipamentos::kIntervaloReconexaoMs);
 
+        // Frames that come cut into pieces are put together again, each piece read once.
+        balanca.parar();
+        const QByteArray quadro = linesim::quadroBalanca(6.1);
+        int pedaco = 0;
+        QTimer cortes;
+        QObject::connect(&cortes, &QTimer::timeout, &balanca,
+                         [&] { balanca.enviar(pedaco++ % 2 ? quadro.mid(5) : quadro.left(5)); });
+        cortes.start(10);
+        aguardarProximoTurno(janela);
+        leitor.enviar(pacote.toLatin1() + "\r\n");
+        QTRY_COMPARE_WITH_TIMEOUT(m_entregas.size(), 2, 5000);
+        QCOMPARE(m_entregas.at(1), (Entrega{pacote + QStringLiteral("6100g"), QString()}));
+        cortes.stop();
+
         // A packet of the wrong size is one failed box; the station reads on.
+        aguardarProximoTurno(janela);
         const QString curto = pacote.left(24);
         leitor.enviar(curto.toLatin1() + "\r\n");
-        QTRY_COMPARE(m_entregas.size(), 2);
-        QCOMPARE(m_entregas.at(1), (Entrega{QString(29, QLatin1Char('0')) + QLatin1Char('g'),
+        QTRY_COMPARE(m_entregas.size(), 3);
+        QCOMPARE(m_entregas.at(2), (Entrega{QString(29, QLatin1Char('0')) + QLatin1Char('g'),
                                             ERROR_0019 + QStringLiteral(": ") + curto}));
 
         // So is an oversized one; its record keeps as much of it as its column takes.
+        aguardarProximoTurno(janela);
         const QString longo(3000, QLatin1Char('9'));
         leitor.enviar(longo.toLatin1() + "\r\n");
-        QTRY_COMPARE(m_entregas.size(), 3);
-        QCOMPARE(m_entregas.at(2).erro, ERROR_0019 + QStringLiteral(": ") + longo);
+        QTRY_COMPARE(m_entregas.size(), 4);
+        QCOMPARE(m_entregas.at(3).erro, ERROR_0019 + QStringLiteral(": ") + longo);
 
         // A pre-label that does not exist: the reading is the packet alone.
+        aguardarProximoTurno(janela);
         const QString semPreEtiqueta = linesim::pacoteLeitor(caixaDemo(999999));
         leitor.enviar(semPreEtiqueta.toLatin1() + "\r\n");
-        QTRY_COMPARE(m_entregas.size(), 4);
-        QCOMPARE(m_entregas.at(3), (Entrega{semPreEtiqueta, ERROR_0004}));
+        QTRY_COMPARE(m_entregas.size(), 5);
+        QCOMPARE(m_entregas.at(4), (Entrega{semPreEtiqueta, ERROR_0004}));
 
         const db::ResultSet rejeitadas = registros();
         QCOMPARE(rejeitadas.rows.size(), size_t(3));
@@ -397,12 +432,14 @@ private slots:
         QVERIFY(thread);
         QTRY_COMPARE(balanca.clientes(), 1);
 
+        aguardarProximoTurno(*m_estacao->janela);
         const QString pacote = linesim::pacoteLeitor(caixaDemo());
         leitor.enviar(pacote.toLatin1() + "\r\n");
         QTRY_COMPARE_WITH_TIMEOUT(m_entregas.size(), 1, 5000);
         QCOMPARE(m_entregas.at(0), (Entrega{pacote, ERROR_0002}));
 
         // Stop while weighing: the window runs to its end, no weight after the stop counts.
+        aguardarProximoTurno(janela);
         balanca.transmitir(7.5, 20);
         leitor.enviar(linesim::pacoteLeitor(caixaDemo(100002)).toLatin1() + "\r\n");
         QTRY_VERIFY(thread && thread->pesagemAtiva);
@@ -439,6 +476,7 @@ private slots:
 
         padrao.transmitir(linesim::quadroBalanca(5.4), 20);
         reserva.transmitir(linesim::quadroBalanca(9.9), 20);
+        aguardarProximoTurno(janela);
         const QString pacote = linesim::pacoteLeitor(caixaDemo());
         leitor.enviar(pacote.toLatin1() + "\r\n");
         QTRY_COMPARE_WITH_TIMEOUT(m_entregas.size(), 1, 5000);

@@ -600,15 +600,16 @@ private slots:
         janela.DataPacketLeitorPacket(QStringLiteral(" 0000010010000000001 "));
         janela.DataPacketLeitorPacket(QStringLiteral("0000010010000000002\r"));
         QCOMPARE(janela.retornos->vRetornoComPortLeitor.ler(), QStringLiteral("0000010010000000002"));
-        QBuffer socket;
-        socket.setData(QByteArray("ERRO1 \x80\xe7\r\n"));
-        socket.open(QIODevice::ReadOnly);
-        janela.ssServerAutomatizacaoClientRead(&socket);
-        QCOMPARE(janela.retornos->vRetornossServerAutomatizacao.ler(), QStringLiteral("ERRO1 €ç\r\n"));
-        socket.seek(0);
-        janela.ssClientAutomatizacaoRead(&socket);
-        QCOMPARE(janela.retornos->vRetornossClientAutomatizacao.retirar(), QStringLiteral("ERRO1 €ç"));
-        QCOMPARE(janela.retornos->vRetornossClientAutomatizacao.ler(), QString());
+        // Messages of a packing machine or of line equipment queue up in order.
+        janela.ssServerAutomatizacaoClientRead(QStringLiteral("ERRO1 €ç"));
+        janela.ssServerAutomatizacaoClientRead(QStringLiteral(" 0000010010000100001R1012%12340g "));
+        QCOMPARE(janela.retornos->vRetornossServerAutomatizacao.retirar(), QStringLiteral("ERRO1 €ç"));
+        QCOMPARE(janela.retornos->vRetornossServerAutomatizacao.retirar(),
+                 QStringLiteral(" 0000010010000100001R1012%12340g "));
+        QVERIFY(!janela.retornos->vRetornossServerAutomatizacao.retirar());
+        janela.ssClientAutomatizacaoRead(QStringLiteral("\x02 01A100001 001001009 11.51 "));
+        QCOMPARE(janela.retornos->vRetornossClientAutomatizacao.retirar(),
+                 QStringLiteral("01A100001 001001009 11.51"));
     }
 };
 
