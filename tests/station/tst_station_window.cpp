@@ -593,7 +593,7 @@ private slots:
         QVERIFY(!grade->canFetchMore({}));
     }
 
-    void equipmentEventsReplaceTheirSlots() {
+    void equipmentEventsFillTheirSlots() {
         TF_ProducaoAutomatizada& janela = abrir();
         janela.DataPacketBalancaPacket(QStringLiteral("\x02  12345 kg\r\n"));
         QCOMPARE(janela.retornos->vRetornoComPortBalanca.ler(), QStringLiteral("12345 kg"));
