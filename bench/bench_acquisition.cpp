@@ -80,14 +80,21 @@ linesim::Caixa caixa(qint64 preEtiqueta) {
     return c;
 }
 
+// A station running a line whose equipment is reached on that port.
+std::unique_ptr<Estacao> estacaoNaPorta(int linha, quint16 porta) {
+    auto estacao = std::make_unique<Estacao>([linha, porta](db::TDatabase& host) {
+        host.execute(QStringLiteral("update zolta_pcp.linha_producao set port_automatizacao = %1 where "
+                                    "id_linha_producao = %2")
+                         .arg(porta)
+                         .arg(linha));
+    });
+    estacao->iniciar(QStringLiteral("LINHA 0%1").arg(linha));
+    return estacao;
+}
+
 void LineEquipmentReading(benchmark::State& state) {
     const quint16 porta = portaLivre();
-    Estacao estacao([porta](db::TDatabase& host) {
-        host.execute(QStringLiteral("update zolta_pcp.linha_producao set port_automatizacao = %1 where "
-                                    "id_linha_producao = 3")
-                         .arg(porta));
-    });
-    estacao.iniciar(QStringLiteral("LINHA 03"));
+    const std::unique_ptr<Estacao> estacao = estacaoNaPorta(3, porta);
     linesim::EquipamentoLinha equipamento;
     equipamento.conectar(QStringLiteral("127.0.0.1"), porta);
     qint64 n = 0;
@@ -95,20 +102,15 @@ void LineEquipmentReading(benchmark::State& state) {
         // Two boxes in turn: the same reading twice running would be one box.
         equipamento.enviarCaixa(caixa(100001 + n % 2));
         const int alvo = static_cast<int>(++n);
-        Estacao::esperar([&] { return estacao.entregues >= alvo; });
+        Estacao::esperar([&] { return estacao->entregues >= alvo; });
     }
-    state.counters["handed_over"] = estacao.entregues;
+    state.counters["handed_over"] = estacao->entregues;
 }
 BENCHMARK(LineEquipmentReading)->Unit(benchmark::kMillisecond);
 
 void LineEquipmentErrorAnswered(benchmark::State& state) {
     const quint16 porta = portaLivre();
-    Estacao estacao([porta](db::TDatabase& host) {
-        host.execute(QStringLiteral("update zolta_pcp.linha_producao set port_automatizacao = %1 where "
-                                    "id_linha_producao = 3")
-                         .arg(porta));
-    });
-    estacao.iniciar(QStringLiteral("LINHA 03"));
+    const std::unique_ptr<Estacao> estacao = estacaoNaPorta(3, porta);
     linesim::EquipamentoLinha equipamento;
     equipamento.conectar(QStringLiteral("127.0.0.1"), porta);
     qint64 n = 0;
@@ -127,19 +129,14 @@ void PackingMachineMessage(benchmark::State& state) {
     linesim::Embaladora embaladora;
     embaladora.escutar();
     const quint16 porta = embaladora.porta();
-    Estacao estacao([porta](db::TDatabase& host) {
-        host.execute(QStringLiteral("update zolta_pcp.linha_producao set port_automatizacao = %1 where "
-                                    "id_linha_producao = 2")
-                         .arg(porta));
-    });
-    estacao.iniciar(QStringLiteral("LINHA 02"));
+    const std::unique_ptr<Estacao> estacao = estacaoNaPorta(2, porta);
     qint64 n = 0;
     for (auto _ : state) {
         embaladora.enviarCaixa(caixa(100001 + n % 2));
         const int alvo = static_cast<int>(++n);
-        Estacao::esperar([&] { return estacao.entregues >= alvo; });
+        Estacao::esperar([&] { return estacao->entregues >= alvo; });
     }
-    state.counters["handed_over"] = estacao.entregues;
+    state.counters["handed_over"] = estacao->entregues;
 }
 BENCHMARK(PackingMachineMessage)->Unit(benchmark::kMillisecond);
 

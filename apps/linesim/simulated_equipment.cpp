@@ -31,71 +31,6 @@ bool aplicaA(const QString& falha, std::initializer_list<const char*> falhas) {
     return false;
 }
 
-// Takes the clients of a server: each one kept in the list until it disconnects; what clients
-// write is read and dropped.
-void aceitarClientes(QObject* dono, QTcpServer* servidor, QList<QPointer<QTcpSocket>>& clientes,
-                     const std::function<void()>& aoConectar) {
-    QObject::connect(servidor, &QTcpServer::newConnection, dono, [servidor, &clientes, aoConectar] {
-        while (QTcpSocket* cliente = servidor->nextPendingConnection()) {
-            clientes << QPointer<QTcpSocket>(cliente);
-            QObject::connect(cliente, &QTcpSocket::readyRead, cliente, [cliente] { cliente->readAll(); });
-            QObject::connect(cliente, &QTcpSocket::disconnected, cliente, [cliente, &clientes] {
-                clientes.removeIf(
-                    [cliente](const QPointer<QTcpSocket>& c) { return c.isNull() || c == cliente; });
-                cliente->deleteLater();
-            });
-            if (aoConectar)
-                aoConectar();
-        }
-    });
-}
-
-int conectados(const QList<QPointer<QTcpSocket>>& clientes) {
-    int n = 0;
-    for (const QPointer<QTcpSocket>& cliente : clientes)
-        if (cliente && cliente->state() == QAbstractSocket::ConnectedState)
-            ++n;
-    return n;
-}
-
-void enviarATodos(const QList<QPointer<QTcpSocket>>& clientes, const QByteArray& bytes) {
-    for (const QPointer<QTcpSocket>& cliente : clientes)
-        if (cliente && cliente->state() == QAbstractSocket::ConnectedState)
-            cliente->write(bytes);
-}
-
-void derrubar(QList<QPointer<QTcpSocket>>& clientes) {
-    const QList<QPointer<QTcpSocket>> todos = std::exchange(clientes, {});
-    for (const QPointer<QTcpSocket>& cliente : todos) {
-        if (!cliente)
-            continue;
-        // Out of the list already: its signals no longer reach it (the owner may go first).
-        QObject::disconnect(cliente, &QTcpSocket::disconnected, nullptr, nullptr);
-        QObject::disconnect(cliente, &QTcpSocket::readyRead, nullptr, nullptr);
-        cliente->disconnectFromHost();
-        cliente->deleteLater();
-    }
-}
-
-// For the owner's destruction: no signal of a client may reach the owner's list any more.
-void fecharTodos(QList<QPointer<QTcpSocket>>& clientes) {
-    const QList<QPointer<QTcpSocket>> todos = std::exchange(clientes, {});
-    for (const QPointer<QTcpSocket>& cliente : todos) {
-        if (!cliente)
-            continue;
-        QObject::disconnect(cliente, &QTcpSocket::disconnected, nullptr, nullptr);
-        QObject::disconnect(cliente, &QTcpSocket::readyRead, nullptr, nullptr);
-        cliente->abort();
-        delete cliente.data();
-    }
-}
-
-bool escutarEm(QTcpServer* servidor, quint16 porta) {
-    if (servidor->isListening())
-        servidor->close();
-    return servidor->listen(QHostAddress::Any, porta);
-}
-
 } // namespace
 
 // ---- line equipment ----------------------------------------------------------------------------
@@ -190,27 +125,73 @@ void EquipamentoLinha::enviar(const QByteArray& bytes) {
         m_socket->write(bytes);
 }
 
-// ---- packing machine ---------------------------------------------------------------------------
+// ---- equipment the station connects to -------------------------------------------------------
 
-Embaladora::Embaladora(QObject* parent) : QObject(parent), m_servidor(new QTcpServer(this)) {
-    aceitarClientes(this, m_servidor, m_clientes, [this] { emit clienteConectado(); });
+ServidorSimulado::ServidorSimulado(QObject* parent) : QObject(parent), m_servidor(new QTcpServer(this)) {
+    // Each client is kept in the list until it disconnects; what clients write is read and dropped.
+    connect(m_servidor, &QTcpServer::newConnection, this, [this] {
+        while (QTcpSocket* cliente = m_servidor->nextPendingConnection()) {
+            m_clientes << QPointer<QTcpSocket>(cliente);
+            connect(cliente, &QTcpSocket::readyRead, cliente, [cliente] { cliente->readAll(); });
+            connect(cliente, &QTcpSocket::disconnected, this, [this, cliente] {
+                m_clientes.removeIf(
+                    [cliente](const QPointer<QTcpSocket>& c) { return c.isNull() || c == cliente; });
+                cliente->deleteLater();
+            });
+            emit clienteConectado();
+        }
+    });
 }
 
-Embaladora::~Embaladora() {
+ServidorSimulado::~ServidorSimulado() {
     m_servidor->close();
-    fecharTodos(m_clientes);
+    fecharClientes(false);
 }
 
-bool Embaladora::escutar(quint16 porta) {
-    return escutarEm(m_servidor, porta);
+bool ServidorSimulado::escutar(quint16 porta) {
+    if (m_servidor->isListening())
+        m_servidor->close();
+    return m_servidor->listen(QHostAddress::Any, porta);
 }
 
-quint16 Embaladora::porta() const {
+quint16 ServidorSimulado::porta() const {
     return m_servidor->serverPort();
 }
 
-int Embaladora::clientes() const {
-    return conectados(m_clientes);
+int ServidorSimulado::clientes() const {
+    int n = 0;
+    for (const QPointer<QTcpSocket>& cliente : m_clientes)
+        if (cliente && cliente->state() == QAbstractSocket::ConnectedState)
+            ++n;
+    return n;
+}
+
+void ServidorSimulado::enviar(const QByteArray& bytes) {
+    for (const QPointer<QTcpSocket>& cliente : std::as_const(m_clientes))
+        if (cliente && cliente->state() == QAbstractSocket::ConnectedState)
+            cliente->write(bytes);
+}
+
+void ServidorSimulado::derrubarClientes() {
+    fecharClientes(true);
+}
+
+void ServidorSimulado::fecharClientes(bool esperarFechamento) {
+    const QList<QPointer<QTcpSocket>> todos = std::exchange(m_clientes, {});
+    for (const QPointer<QTcpSocket>& cliente : todos) {
+        if (!cliente)
+            continue;
+        // Out of the list already: its signals no longer reach this object (which may be going).
+        QObject::disconnect(cliente, &QTcpSocket::disconnected, nullptr, nullptr);
+        QObject::disconnect(cliente, &QTcpSocket::readyRead, nullptr, nullptr);
+        if (esperarFechamento) {
+            cliente->disconnectFromHost();
+            cliente->deleteLater();
+        } else {
+            cliente->abort();
+            delete cliente.data();
+        }
+    }
 }
 
 void Embaladora::enviarCaixa(const Caixa& caixa) {
@@ -235,37 +216,8 @@ void Embaladora::enviarCaixa(const Caixa& caixa) {
         enviar(common::toCodePage1252(mensagem));
 }
 
-void Embaladora::enviar(const QByteArray& bytes) {
-    enviarATodos(m_clientes, bytes);
-}
-
-void Embaladora::derrubarClientes() {
-    derrubar(m_clientes);
-}
-
-// ---- network scale -----------------------------------------------------------------------------
-
-BalancaRede::BalancaRede(QObject* parent) : QObject(parent), m_servidor(new QTcpServer(this)) {
-    aceitarClientes(this, m_servidor, m_clientes, {});
+BalancaRede::BalancaRede(QObject* parent) : ServidorSimulado(parent) {
     connect(&m_ritmo, &QTimer::timeout, this, [this] { enviar(m_quadro); });
-}
-
-BalancaRede::~BalancaRede() {
-    m_ritmo.stop();
-    m_servidor->close();
-    fecharTodos(m_clientes);
-}
-
-bool BalancaRede::escutar(quint16 porta) {
-    return escutarEm(m_servidor, porta);
-}
-
-quint16 BalancaRede::porta() const {
-    return m_servidor->serverPort();
-}
-
-int BalancaRede::clientes() const {
-    return conectados(m_clientes);
 }
 
 void BalancaRede::transmitir(double pesoKg, int intervaloMs) {
@@ -276,14 +228,6 @@ void BalancaRede::transmitir(double pesoKg, int intervaloMs) {
 
 void BalancaRede::parar() {
     m_ritmo.stop();
-}
-
-void BalancaRede::enviar(const QByteArray& bytes) {
-    enviarATodos(m_clientes, bytes);
-}
-
-void BalancaRede::derrubarClientes() {
-    derrubar(m_clientes);
 }
 
 // ---- serial devices ----------------------------------------------------------------------------

@@ -101,17 +101,17 @@ private:
     QTimer m_retentativa;
 };
 
-// Packing machine: a TCP server the station connects to; messages go to every connected client.
-class Embaladora : public QObject {
+// Equipment the station connects to: a TCP server that sends the same bytes to every client.
+class ServidorSimulado : public QObject {
     Q_OBJECT
 public:
-    explicit Embaladora(QObject* parent = nullptr);
-    ~Embaladora() override;
+    explicit ServidorSimulado(QObject* parent = nullptr);
+    ~ServidorSimulado() override;
     // 0 = any free port; the port actually listened on is `porta()`.
     bool escutar(quint16 porta = 0);
     quint16 porta() const;
     int clientes() const;
-    void enviarCaixa(const Caixa& caixa);
+    // Sends raw bytes to every connected client (also for cut or garbled messages).
     void enviar(const QByteArray& bytes);
     // Closes every client connection (the station must connect again).
     void derrubarClientes();
@@ -119,30 +119,32 @@ signals:
     void clienteConectado();
 
 private:
+    // Closes every client without letting its signals reach this object.
+    void fecharClientes(bool esperarFechamento);
+
     QTcpServer* m_servidor;
     QList<QPointer<QTcpSocket>> m_clientes;
 };
 
-// Network scale: a TCP server that streams the current weight's frame to every client at a pace.
-class BalancaRede : public QObject {
+// Packing machine: messages go to every connected client.
+class Embaladora : public ServidorSimulado {
+    Q_OBJECT
+public:
+    using ServidorSimulado::ServidorSimulado;
+    void enviarCaixa(const Caixa& caixa);
+};
+
+// Network scale: streams the current weight's frame to every client at a pace; streaming goes on
+// while clients are dropped.
+class BalancaRede : public ServidorSimulado {
     Q_OBJECT
 public:
     explicit BalancaRede(QObject* parent = nullptr);
-    ~BalancaRede() override;
-    bool escutar(quint16 porta = 0);
-    quint16 porta() const;
-    int clientes() const;
     // Streams quadroBalanca(peso) every `intervaloMs` from now on; parar() stops streaming.
     void transmitir(double pesoKg, int intervaloMs = 50);
     void parar();
-    // Sends raw bytes once (for cut or garbled frames).
-    void enviar(const QByteArray& bytes);
-    // Closes every client connection (the station must connect again); streaming goes on.
-    void derrubarClientes();
 
 private:
-    QTcpServer* m_servidor;
-    QList<QPointer<QTcpSocket>> m_clientes;
     QTimer m_ritmo;
     QByteArray m_quadro;
 };

@@ -67,6 +67,14 @@ class TestEquipmentAcquisition : public QObject {
     std::unique_ptr<ModalAnswer> m_respostaAvisos;
 
     void executar(const QString& sql) { m_estacao->host().execute(sql); }
+    // The TCP port of a line's packing machine or line equipment.
+    void definirPorta(int linha, quint16 porta) {
+        executar(
+            QStringLiteral(
+                "update zolta_pcp.linha_producao set port_automatizacao = %1 where id_linha_producao = %2")
+                .arg(porta)
+                .arg(linha));
+    }
     db::ResultSet registros() {
         return m_estacao->host().execute(QStringLiteral(
             "select id_linha_producao, string_plc, mensagem_erro from zolta_pcp.producao_automatica "
@@ -162,10 +170,7 @@ private slots:
     void packingMachineMessagesBecomeReadingsOnce() {
         linesim::Embaladora embaladora;
         QVERIFY(embaladora.escutar());
-        executar(
-            QStringLiteral(
-                "update zolta_pcp.linha_producao set port_automatizacao = %1 where id_linha_producao = 2")
-                .arg(embaladora.porta()));
+        definirPorta(2, embaladora.porta());
         executar(
             QStringLiteral("insert into zolta_pcp.pre_etiqueta (id_pre_etiqueta, id_alfa, id_linha_producao, "
                            "sequencial_produto) values (4567, 'ABC1234', 2, 1)"));
@@ -234,10 +239,7 @@ private slots:
 
     void lineEquipmentReadingsErrorsAndAnswers() {
         const quint16 porta = portaLivre();
-        executar(
-            QStringLiteral(
-                "update zolta_pcp.linha_producao set port_automatizacao = %1 where id_linha_producao = 3")
-                .arg(porta));
+        definirPorta(3, porta);
         TF_ProducaoAutomatizada& janela = abrir(QStringLiteral("LINHA 03"));
         QVERIFY(iniciar(janela));
         QVERIFY2(m_avisos.isEmpty(), qPrintable(m_avisos.join(QLatin1Char('\n'))));
@@ -278,10 +280,7 @@ private slots:
 
     void binaryAndOversizedEquipmentMessagesAreRecordedAndTheStationReadsOn() {
         const quint16 porta = portaLivre();
-        executar(
-            QStringLiteral(
-                "update zolta_pcp.linha_producao set port_automatizacao = %1 where id_linha_producao = 3")
-                .arg(porta));
+        definirPorta(3, porta);
         TF_ProducaoAutomatizada& janela = abrir(QStringLiteral("LINHA 03"));
         QVERIFY(iniciar(janela));
         linesim::EquipamentoLinha equipamento;
@@ -339,10 +338,7 @@ private slots:
     void aBusyLineEquipmentPortWarnsAndTheStationStillRuns() {
         QTcpServer ocupante;
         QVERIFY(ocupante.listen(QHostAddress::Any, 0));
-        executar(
-            QStringLiteral(
-                "update zolta_pcp.linha_producao set port_automatizacao = %1 where id_linha_producao = 3")
-                .arg(ocupante.serverPort()));
+        definirPorta(3, ocupante.serverPort());
         TF_ProducaoAutomatizada& janela = abrir(QStringLiteral("LINHA 03"));
         TThreadLeitura* thread = iniciar(janela);
         QVERIFY(thread);
@@ -486,10 +482,7 @@ private slots:
     void todasRunsThePackingMachineOfTheUsersFirstSuchLineElseTheScale() {
         linesim::Embaladora embaladora;
         QVERIFY(embaladora.escutar());
-        executar(
-            QStringLiteral(
-                "update zolta_pcp.linha_producao set port_automatizacao = %1 where id_linha_producao = 2")
-                .arg(embaladora.porta()));
+        definirPorta(2, embaladora.porta());
         TF_ProducaoAutomatizada& janela = abrir(QStringLiteral("TODAS"));
         TThreadLeitura* thread = iniciar(janela);
         QVERIFY(thread);
@@ -540,10 +533,7 @@ private slots:
 
     void aCloseDuringTheSetUpWaitsForItAndStartsNothing() {
         // No packing machine answers: the set-up waits for the connection, with events running.
-        executar(
-            QStringLiteral(
-                "update zolta_pcp.linha_producao set port_automatizacao = %1 where id_linha_producao = 2")
-                .arg(portaLivre()));
+        definirPorta(2, portaLivre());
         TF_ProducaoAutomatizada& janela = abrir(QStringLiteral("LINHA 02"));
         QPointer<TF_ProducaoAutomatizada> vigia = &janela;
         janela.setAttribute(Qt::WA_DeleteOnClose);
