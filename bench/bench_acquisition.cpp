@@ -92,19 +92,25 @@ std::unique_ptr<Estacao> estacaoNaPorta(int linha, quint16 porta) {
     return estacao;
 }
 
+// Sends two boxes in turn (the same message twice running would be one box) and waits for each to
+// be handed to the box cycle.
+template <typename Equipamento>
+void medirEntregas(benchmark::State& state, Estacao& estacao, Equipamento& equipamento) {
+    qint64 n = 0;
+    for (auto _ : state) {
+        equipamento.enviarCaixa(caixa(100001 + n % 2));
+        const int alvo = static_cast<int>(++n);
+        Estacao::esperar([&] { return estacao.entregues >= alvo; });
+    }
+    state.counters["handed_over"] = estacao.entregues;
+}
+
 void LineEquipmentReading(benchmark::State& state) {
     const quint16 porta = portaLivre();
     const std::unique_ptr<Estacao> estacao = estacaoNaPorta(3, porta);
     linesim::EquipamentoLinha equipamento;
     equipamento.conectar(QStringLiteral("127.0.0.1"), porta);
-    qint64 n = 0;
-    for (auto _ : state) {
-        // Two boxes in turn: the same reading twice running would be one box.
-        equipamento.enviarCaixa(caixa(100001 + n % 2));
-        const int alvo = static_cast<int>(++n);
-        Estacao::esperar([&] { return estacao->entregues >= alvo; });
-    }
-    state.counters["handed_over"] = estacao->entregues;
+    medirEntregas(state, *estacao, equipamento);
 }
 BENCHMARK(LineEquipmentReading)->Unit(benchmark::kMillisecond);
 
@@ -128,15 +134,8 @@ BENCHMARK(LineEquipmentErrorAnswered)->Unit(benchmark::kMillisecond);
 void PackingMachineMessage(benchmark::State& state) {
     linesim::Embaladora embaladora;
     embaladora.escutar();
-    const quint16 porta = embaladora.porta();
-    const std::unique_ptr<Estacao> estacao = estacaoNaPorta(2, porta);
-    qint64 n = 0;
-    for (auto _ : state) {
-        embaladora.enviarCaixa(caixa(100001 + n % 2));
-        const int alvo = static_cast<int>(++n);
-        Estacao::esperar([&] { return estacao->entregues >= alvo; });
-    }
-    state.counters["handed_over"] = estacao->entregues;
+    const std::unique_ptr<Estacao> estacao = estacaoNaPorta(2, embaladora.porta());
+    medirEntregas(state, *estacao, embaladora);
 }
 BENCHMARK(PackingMachineMessage)->Unit(benchmark::kMillisecond);
 

@@ -11,7 +11,6 @@
 #include "peripherals/scale_decoder.h"
 #include "station/reading_thread.h"
 
-#include <QElapsedTimer>
 #include <QList>
 #include <QPointer>
 #include <atomic>

@@ -10,6 +10,7 @@
 #include "station/station_queries.h"
 #include "station/supplier_modes.h"
 
+#include <QElapsedTimer>
 #include <QSerialPort>
 #include <QThread>
 #include <chrono>

@@ -59,17 +59,9 @@ public:
         m_mensagens.pop_front();
         return mensagem;
     }
-    std::size_t tamanho() const {
-        std::lock_guard lock(m_mutex);
-        return m_mensagens.size();
-    }
-    void limpar() {
-        std::lock_guard lock(m_mutex);
-        m_mensagens.clear();
-    }
 
 private:
-    mutable std::mutex m_mutex;
+    std::mutex m_mutex;
     std::deque<QString> m_mensagens;
 };
 
