@@ -23,6 +23,7 @@ TThreadLeitura::TThreadLeitura(TF_ProducaoAutomatizada& janela, QLineEdit* edit,
     parametros = TRegistro::doAtual(janela.Q_Parametros);
     parametrosProducao = TRegistro::doAtual(janela.Q_ParametrosProducao);
     processo = TRegistro::doAtual(janela.Q_Processo);
+    parametrosAtuais = parametros;
     nomeEstacao = janela.edtestacao->text();
 
     vEsteira = linhaSelecionada.valor(QStringLiteral("FORNECEDOR_ESTEIRA_AUTOMAT")).asString();
@@ -179,8 +180,7 @@ void TThreadLeitura::RegistrarFalhaDoTurno(const QString& mensagem) {
         registro.id_linha_producao = db::Value(linhaDoRegistro());
         registro.string_plc = db::Value(FRetorno);
         registro.mensagem_erro = db::Value(vERRO);
-        if (!FNumeroCaixa.isEmpty())
-            registro.id_pre_etiqueta = db::Value(common::textToNumber(FNumeroCaixa));
+        registro.id_pre_etiqueta = numeroPreEtiqueta();
         if (vIdLoteEntrada > 0)
             registro.id_lote_entrada = db::Value(vIdLoteEntrada);
         registro.data_producao = data_producao;

@@ -149,6 +149,23 @@ public:
     bool reimpressao = false, reprocessa = false, producao = false, validaPesoMinimoMaximo = false,
          utilizaControlePC = false;
     db::DateTime p_data{};
+    // The company of the pre-label's line, kept for the turn.
+    db::Value vEmpresaPreEtiqueta;
+    // The company's production parameters as read for the current box (the server's time of day
+    // included); the thread's own copy of the window's dataset.
+    TRegistro parametrosAtuais;
+
+    // Steps of the box cycle (box_cycle.cpp, production_order.cpp, weight_rules.cpp).
+    void CarregaDadosProduto(const QString& codigo);
+    void SelecionaOrdemProducao(const QString& codigo);
+    void BuscaOrdemPrioridade();
+    void CarregaDatas();
+    void VerificaQuantidadeProduzida();
+    void CalculaTara();
+    // Piece window, tare and weight window (each only while no error was raised).
+    void VerificaPecasEPeso();
+    // The raw-material pieces still available to the order.
+    void VerificaSaldoPecas();
 
 protected:
     void run() override; // Execute
@@ -158,8 +175,25 @@ private:
     std::array<std::unique_ptr<db::TQuery>*, 21> copiasDasConsultas();
     // The box cycle of one turn (empty FRetorno with vERRO set: the rejected-box path only).
     void CicloCaixa();
+    // Steps 3 to 9 of the cycle: the parts of the reading, the pre-label, its line and the weight.
+    void VerificaLeitura();
+    void VerificaPreEtiqueta();
+    void CarregaProcessoEOrigem();
+    // Step 14: box number, stock entry, order item, production record.
+    void GravaCaixaAceita();
+    // Step 15: the production record of a rejected box and the equipment's answer.
+    void GravaCaixaRejeitada();
+    // The production date of a box read now: the server's date, the day before while the
+    // company's production day has not begun yet.
+    db::DateTime diaDeProducao();
+    // A column of the pre-label's line (Q_LinhaProducao); null before the line was found.
+    db::Value linhaDaPreEtiqueta(const QString& coluna) const;
+    // The piece count of the reading (an empty count is 0).
+    double quantidadePecas() const;
     void RegistrarFalhaDoTurno(const QString& mensagem);
     int linhaDoRegistro() const;
+    // The pre-label part of the reading as a number; null when it is empty or not a number.
+    db::Value numeroPreEtiqueta() const;
     std::shared_ptr<TAquisicao> aquisicao() const;
     template <typename Passo> void enfileirar(Passo passo) const;
     void mostrarStatus(const QString& texto) const;

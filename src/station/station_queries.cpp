@@ -1,5 +1,7 @@
 #include "station/station_queries.h"
 
+#include <QHash>
+
 namespace station::sql {
 
 namespace {
@@ -183,6 +185,215 @@ QString Q_PreEtiquetaEquipamento(bool porIdAlfa) {
                "  from zolta_pcp.pre_Etiqueta pe\n") +
            (porIdAlfa ? QStringLiteral(" where pe.id_alfa = :vIdAlfanumerico")
                       : QStringLiteral(" where pe.id_pre_etiqueta = :id_pre_etiqueta"));
+}
+
+namespace {
+
+// The order may be used: the line company's control of production is off, or the order's
+// working-hours history says it has started (with the history states the caller accepts).
+QString ordemLiberada(const char* situacoesHistorico) {
+    return QStringLiteral(
+               "   and (nvl(p.utiliza_controle_producao, 0) = 0\n"
+               "        or (p.utiliza_controle_producao = 1\n"
+               "            and "
+               "zolta_pcp.pkg_historico_horas_tabela_pcp.situacao_tabela_pcp(t.id_tabela_pcp) "
+               "= 'Iniciada'\n"
+               "            and zolta_pcp.pkg_historico_horas_tabela_pcp.situacao_historico(t.id_tabela_pcp) "
+               "in (") +
+           QLatin1String(situacoesHistorico) + QStringLiteral(")))\n");
+}
+
+// Items of the box's product ('0' = any product) of the line's active orders, of the selected
+// process (0 = any process).
+const char* const kItensDaLinha =
+    "  join zolta_pcp.item_tabela_pcp i on i.id_tabela_pcp = t.id_tabela_pcp\n"
+    "  join zolta_ven.produto pr on pr.sequencial_produto = i.sequencial_produto\n"
+    " where pr.codigo_produto = decode(:codigo_produto, '0', pr.codigo_produto, :codigo_produto)\n"
+    "   and t.id_linha_producao = :id_linha_producao\n"
+    "   and t.situacao = 'A'\n"
+    "   and i.situacao = 'A'\n"
+    "   and i.situacao not in ('C', 'P')\n"
+    "   and nvl(i.id_processo, 0) = decode(:id_processo, 0, nvl(i.id_processo, 0), :id_processo)\n";
+
+const char* const kColunasCandidata =
+    "select lpad(t.id_tabela_pcp, 9, '0') id_tabela_pcp, i.id_item_tabela_pcp,\n"
+    "       decode(t.data_programacao, null, 1, 0) generica, t.id_linha_producao, i.data_etiqueta,\n"
+    "       t.prioridade, i.prioridade_producao\n";
+
+} // namespace
+
+QString Q_OrdemProducaoDefault() {
+    return QLatin1String(kColunasCandidata) +
+           QStringLiteral("  from zolta_pcp.parametros p\n"
+                          "  join zolta_pcp.tabela_pcp t on t.id_tabela_pcp = p.id_tabela_pcp\n") +
+           QLatin1String(kItensDaLinha) + QStringLiteral("   and p.codigo_empresa = :codigo_empresa\n") +
+           ordemLiberada("'S'") + QStringLiteral("union\n") + QLatin1String(kColunasCandidata) +
+           QStringLiteral("  from zolta_pcp.tabela_pcp t\n"
+                          "  join zolta_pcp.linha_producao lp on lp.id_linha_producao = t.id_linha_producao\n"
+                          "  left join zolta_pcp.parametros p on p.codigo_empresa = lp.codigo_empresa\n") +
+           QLatin1String(kItensDaLinha) + QStringLiteral("   and t.data_programacao = :data\n") +
+           ordemLiberada("'A', 'S'") + QStringLiteral(" order by 6, 7");
+}
+
+QString Q_Prioridade_OP() {
+    return QStringLiteral(
+               "select lpad(t.id_tabela_pcp, 9, '0') id_tabela_pcp, i.id_item_tabela_pcp,\n"
+               "       decode(t.data_programacao, null, 1, 0) generica, t.id_linha_producao, "
+               "i.data_etiqueta\n"
+               "  from zolta_pcp.tabela_pcp t\n"
+               "  join zolta_pcp.item_tabela_pcp i on i.id_tabela_pcp = t.id_tabela_pcp\n"
+               "  join zolta_ven.produto pr on pr.sequencial_produto = i.sequencial_produto\n"
+               "  join zolta_pcp.linha_producao lp on lp.id_linha_producao = t.id_linha_producao\n"
+               "  left join zolta_pcp.parametros p on p.codigo_empresa = lp.codigo_empresa\n"
+               " where t.id_linha_producao = :id_linha_producao\n"
+               "   and pr.codigo_produto = :codigo_produto\n"
+               "   and t.situacao = 'A'\n"
+               "   and i.situacao = 'A'\n"
+               "   and nvl(i.id_processo, 0) = decode(:id_processo, 0, nvl(i.id_processo, 0), :id_processo)\n"
+               "   and nvl(zolta_pcp.pkg_linha_producao.visualizaOpTurno(t.id_tabela_pcp, "
+               "lp.id_linha_producao, 'I'), 1) = 1\n") +
+           ordemLiberada("'A', 'S'") +
+           QStringLiteral(" order by t.prioridade, i.prioridade_producao, nvl(trunc(i.data_etiqueta), "
+                          "trunc(sysdate))");
+}
+
+QString Q_OrdemProducao() {
+    // Every candidate order visible in the current shift, with the product's items that are not
+    // concluded; a line that does not let the operator choose keeps only the order's first item.
+    return QStringLiteral(
+        "select t.id_tabela_pcp, nvl(it.id_item_tabela_pcp, 0) id_item_tabela_pcp, t.descricao,\n"
+        "       t.prioridade, t.id_linha_producao, t.data_programacao, t.id_ordem_venda,\n"
+        "       it.prioridade_producao, it.situacao, it.quantidade_produzir, it.tipo_unidade_medida,\n"
+        "       (select m.codigo_almoxarifado\n"
+        "          from zolta_ven.produto pm\n"
+        "          join zolta_mat.material m on m.codigo_material = pm.codigo_material\n"
+        "         where pm.codigo_produto = :codigo_produto) codigo_almoxarifado\n"
+        "  from zolta_pcp.tabela_pcp t\n"
+        "  join zolta_pcp.linha_producao lp on lp.id_linha_producao = t.id_linha_producao\n"
+        "  left join (select i.*\n"
+        "               from zolta_pcp.item_tabela_pcp i\n"
+        "               join zolta_ven.produto p on p.sequencial_produto = i.sequencial_produto\n"
+        "              where p.codigo_produto = :codigo_produto\n"
+        "                and i.situacao <> 'C') it on it.id_tabela_pcp = t.id_tabela_pcp\n"
+        " where t.id_tabela_pcp in (select numero from zolta.clausula_in where chave = 9)\n"
+        "   and nvl(zolta_pcp.pkg_linha_producao.visualizaOpTurno(t.id_tabela_pcp, t.id_linha_producao, "
+        "'I'), 1) = 1\n"
+        "   and (nvl(lp.permite_selecionar_op, 0) = 1\n"
+        "        or it.id_item_tabela_pcp is null\n"
+        "        or not exists (select 1\n"
+        "                         from zolta_pcp.item_tabela_pcp i2\n"
+        "                         join zolta_ven.produto p2 on p2.sequencial_produto = "
+        "i2.sequencial_produto\n"
+        "                        where i2.id_tabela_pcp = t.id_tabela_pcp\n"
+        "                          and p2.codigo_produto = :codigo_produto\n"
+        "                          and i2.situacao <> 'C'\n"
+        "                          and (nvl(i2.prioridade_producao, 0) < nvl(it.prioridade_producao, 0)\n"
+        "                               or (nvl(i2.prioridade_producao, 0) = nvl(it.prioridade_producao, 0)\n"
+        "                                   and i2.id_item_tabela_pcp < it.id_item_tabela_pcp))))\n"
+        " order by t.prioridade, it.prioridade_producao, t.id_tabela_pcp");
+}
+
+QString Q_DetalhesProduto() {
+    // One row per product of that code and origin (the item's origin, else the product line's),
+    // outer-joined with the chosen item, its order, lot parameter, sales order and destination.
+    return QStringLiteral(
+        "select p.sequencial_produto, p.codigo_produto, p.descricao, p.permite_peso_padrao,\n"
+        "       p.tipo_peso_padrao, p.peso_liquido, p.peso_bruto, p.tipo_classificacao,\n"
+        "       p.utiliza_gancheira, p.tara_gancheira, p.tara_carretilha,\n"
+        "       p.variacao_peso_padrao_minimo, p.variacao_peso_padrao_maximo,\n"
+        "       op.quantidade_produzir + op.quantidade_produzir * nvl(op.tolerancia, 0) / 100 "
+        "quantidade_produzir,\n"
+        "       nvl(op.qtd_minima_pecas, 0) qtd_minima_pecas, nvl(op.qtd_maxima_pecas, 0) qtd_maxima_pecas,\n"
+        "       nvl(op.limite_minimo_peso, 0) limite_minimo_peso,\n"
+        "       nvl(op.limite_maximo_peso, 0) limite_maximo_peso,\n"
+        "       nvl(op.tara_ordem_producao, 0) tara_ordem_producao,\n"
+        "       nvl(op.tipo_unidade_medida, 'U') tipo_unidade_medida,\n"
+        "       nvl(op.dias_validade, p.dias_validade) dias_validade,\n"
+        "       nvl(op.id_idioma, le.id_idioma) id_idioma,\n"
+        "       decode(nvl(p.calcula_validade_sobre, 'E'), 'E', op.data_etiqueta, op.data_abate)\n"
+        "         + nvl(op.dias_validade, p.dias_validade) data_validade,\n"
+        "       nvl(op.id_ordem_venda_op, op.id_ordem_venda) id_ordem_venda, op.id_destino_abate,\n"
+        "       op.operacao, op.data_producao, op.data_etiqueta, op.data_abate, op.sexo,\n"
+        "       op.numero_lote, op.operacao_lote, op.id_parametro_lote, op.id_item_tabela_pcp,\n"
+        "       op.id_tabela_pcp, op.id_processo, op.lote_abate_etiqueta\n"
+        "  from zolta_ven.produto p\n"
+        "  join zolta_ven.linha l on l.id_linha = p.id_linha\n"
+        "  join zolta_mat.material m on m.codigo_material = p.codigo_material\n"
+        "  left join zolta_ven.layout_exp le on le.id_layout_exp = m.id_layout_exp\n"
+        "  left join (select i.*, t.operacao, t.id_ordem_venda id_ordem_venda_op, t.lote_abate_etiqueta,\n"
+        "                    pl.numero_lote, pl.operacao operacao_lote, ov.id_destino_abate\n"
+        "               from zolta_pcp.item_tabela_pcp i\n"
+        "               join zolta_pcp.tabela_pcp t on t.id_tabela_pcp = i.id_tabela_pcp\n"
+        "               left join zolta_pcp.parametro_lote pl on pl.id_parametro_lote = i.id_parametro_lote\n"
+        "               left join zolta_ven.ordem_venda ov\n"
+        "                      on ov.id_ordem_venda = nvl(t.id_ordem_venda, i.id_ordem_venda)\n"
+        "              where i.id_item_tabela_pcp = :ID_ITEM_TABELA_PCP\n"
+        "                and t.id_tabela_pcp = :ORDEM_PRODUCAO) op\n"
+        "         on op.sequencial_produto = p.sequencial_produto\n"
+        " where p.codigo_produto = :CODIGO_PRODUTO\n"
+        "   and nvl(op.origem, l.origem) = :ORIGEM");
+}
+
+QString Q_Tara() {
+    return QStringLiteral(
+        "select nvl(emb.utiliza_embalagem_plastica, 0) utiliza_embalagem_plastica,\n"
+        "       nvl(emb.peso_embalagem_plastica, 0) peso_embalagem_plastica,\n"
+        "       nvl(decode(nvl(i.tara_ordem_producao, 0), 0, emb.peso, i.tara_ordem_producao), 0) "
+        "peso_embalagem,\n"
+        "       nvl(i.tara_embalagem, 0) + nvl(i.tara_ordem_producao, 0) tara_embalagem_prg,\n"
+        "       nvl(i.tara_embalagem,\n"
+        "           zolta_ven.peso_bruto_produto(p.sequencial_produto, 0, :p_qtd_pc, 1, "
+        "i.tara_ordem_producao)\n"
+        "           - nvl(decode(nvl(i.tara_ordem_producao, 0), 0, emb.peso, i.tara_ordem_producao), 0)) "
+        "tara_embalagem,\n"
+        "       zolta_ven.peso_bruto_produto(p.sequencial_produto, 0, :p_qtd_pc, 1, 0) tara_total,\n"
+        "       nvl(p.quantidade_embalagem, 0) quantidade_embalagem,\n"
+        "       nvl(p.embalagem_individual, 0) embalagem_individual,\n"
+        "       nvl(p.embalagem_coletiva, 0) embalagem_coletiva\n"
+        "  from zolta_ven.produto p\n"
+        "  left join zolta_ven.embalagem emb on emb.id_embalagem = p.id_embalagem\n"
+        "  left join zolta_pcp.item_tabela_pcp i\n"
+        "         on i.sequencial_produto = p.sequencial_produto\n"
+        "        and i.id_item_tabela_pcp = :ID_ITEM_TABELA_PCP\n"
+        " where p.codigo_produto = :codigo_produto");
+}
+
+QString Q_InsereLoteEntrada() {
+    return QStringLiteral(
+        "insert into zolta_pcp.lote_entrada\n"
+        "  (id_lote_entrada, numero_caixa, data_producao, sequencial_produto, peso, tipo_movimento,\n"
+        "   especie_movimento, data_validade, quantidade, tipo_embalagem, tara_total, estorno,\n"
+        "   segunda_via, liberado, reprocessamento, reimpressao, producao, codigo_almoxarifado,\n"
+        "   tara_embalagem, tara_caixa, data_etiqueta, usuario_criacao, id_idioma, data_impressa,\n"
+        "   sexo, origem, nome_terminal, id_tabela_pcp, id_item_tabela_pcp, id_parametro_lote,\n"
+        "   id_linha_producao, codigo_sif, utiliza_processo_producao, peso_recipiente, qtde_vara,\n"
+        "   tara_total_vara, id_ordem_venda, data_abate, peso_padrao_real, id_processo)\n"
+        "values\n"
+        "  (:id_lote_entrada, :numero_caixa, :data_producao, :sequencial_produto, :peso, :tipo_movimento,\n"
+        "   :especie_movimento, :data_validade, :quantidade, '1', :tara_total, 0,\n"
+        "   0, 0, :reprocessamento, :reimpressao, 1, :codigo_almoxarifado,\n"
+        "   :tara_embalagem, :tara_caixa, :data_etiqueta, user, :id_idioma, :data_impressa,\n"
+        "   :sexo, :origem, :nome_terminal, :id_tabela_pcp, :id_item_tabela_pcp, :id_parametro_lote,\n"
+        "   :id_linha_producao, :codigo_sif, 0, 0, 0,\n"
+        "   0, :id_ordem_venda, trunc(:data_abate), decode(:peso_padrao_real, 0, null, :peso_padrao_real),\n"
+        "   decode(:id_processo, 0, null, :id_processo))");
+}
+
+QString textoDoModelo(const QString& nome) {
+    static const QHash<QString, QString (*)()> textos{
+        {QStringLiteral("Q_Balanca"), &Q_Balanca},
+        {QStringLiteral("Q_ListaBalanca"), &Q_ListaBalanca},
+        {QStringLiteral("Q_DetalhesProduto"), &Q_DetalhesProduto},
+        {QStringLiteral("Q_OrdemProducao"), &Q_OrdemProducao},
+        {QStringLiteral("Q_Prioridade_OP"), &Q_Prioridade_OP},
+        {QStringLiteral("Q_OrdemProducaoDefault"), &Q_OrdemProducaoDefault},
+        {QStringLiteral("Q_InsereLoteEntrada"), &Q_InsereLoteEntrada},
+        {QStringLiteral("Q_Tara"), &Q_Tara},
+        {QStringLiteral("Q_InsereProducao_Automatica"), &Q_InsereProducao_Automatica},
+        {QStringLiteral("Q_LinhaProducao"), &Q_LinhaProducao},
+    };
+    const auto texto = textos.constFind(nome);
+    return texto == textos.constEnd() ? QString() : (*texto)();
 }
 
 const QStringList& consultasDaThread() {

@@ -25,7 +25,21 @@ QString Q_ListaBalanca();
 // by its number (barcode readers). Run on Q_Aux.
 QString Q_PreEtiquetaEquipamento(bool porIdAlfa);
 
+// Production order resolution: the default search (the company's default order and the orders
+// scheduled for the production date), the priority search, the candidate orders of the box and the
+// details of the product and item the box is bound to.
+QString Q_OrdemProducaoDefault();
+QString Q_Prioridade_OP();
+QString Q_OrdemProducao();
+QString Q_DetalhesProduto();
+// The tare of a box from its packaging, its order item and its product.
+QString Q_Tara();
+// The stock entry of an accepted box.
+QString Q_InsereLoteEntrada();
+
 // The names of the 21 query templates, in the order the thread copies them.
 const QStringList& consultasDaThread();
+// The statement of a template; empty for a template whose step this build does not run.
+QString textoDoModelo(const QString& nome);
 
 } // namespace station::sql

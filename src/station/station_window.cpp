@@ -74,18 +74,9 @@ TF_ProducaoAutomatizada::TF_ProducaoAutomatizada(QWidget* parent)
     setFont(QFont(QStringLiteral("Tahoma")));
     resize(1024, 700);
 
-    for (const QString& nome : sql::consultasDaThread()) {
-        QString texto;
-        if (nome == QLatin1String("Q_LinhaProducao"))
-            texto = sql::Q_LinhaProducao();
-        else if (nome == QLatin1String("Q_InsereProducao_Automatica"))
-            texto = sql::Q_InsereProducao_Automatica();
-        else if (nome == QLatin1String("Q_Balanca"))
-            texto = sql::Q_Balanca();
-        else if (nome == QLatin1String("Q_ListaBalanca"))
-            texto = sql::Q_ListaBalanca();
-        m_modelosDaThread.emplace(nome, std::make_unique<db::TQuery>(&shell::Data_Base(), texto));
-    }
+    for (const QString& nome : sql::consultasDaThread())
+        m_modelosDaThread.emplace(
+            nome, std::make_unique<db::TQuery>(&shell::Data_Base(), sql::textoDoModelo(nome)));
     Q_Empresa.setAfterScroll([this](db::TQuery&) { Q_EmpresaAfterScroll(); });
 
     criarControles();
