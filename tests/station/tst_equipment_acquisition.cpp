@@ -4,6 +4,7 @@
 // and equipment errors the thread hands to its box cycle, the records of the rejected boxes and
 // what the equipment receives.
 #include "../module/modal_answer.h"
+#include "common/code_page.h"
 #include "peripherals/message_assembler.h"
 #include "peripherals/serial_ports.h"
 #include "simulated_equipment.h"
@@ -79,6 +80,12 @@ class TestEquipmentAcquisition : public QObject {
         return m_estacao->host().execute(QStringLiteral(
             "select id_linha_producao, string_plc, mensagem_erro from zolta_pcp.producao_automatica "
             "order by id_producao_automatica"));
+    }
+    QStringList mensagens() {
+        QStringList lista;
+        for (const auto& linha : registros().rows)
+            lista << linha[2].asString();
+        return lista;
     }
     // Opens the window (after the test's changes to the plant) on the line whose name starts so.
     TF_ProducaoAutomatizada& abrir(const QString& linha) {
@@ -210,10 +217,8 @@ private slots:
         const QList<Entrega> esperadas{aceita, {QString(), ERROR_0023}, {QString(), ERROR_0004}, aceita};
         QCOMPARE(m_entregas, esperadas);
 
-        const db::ResultSet rejeitadas = registros();
-        QCOMPARE(rejeitadas.rows.size(), size_t(2));
-        QCOMPARE(rejeitadas.rows[0][2].asString(), ERROR_0023);
-        QCOMPARE(rejeitadas.rows[1][2].asString(), ERROR_0004);
+        // Product 123 has no order: each of its readings is a rejected box of its own.
+        QCOMPARE(mensagens(), (QStringList{ERROR_0006, ERROR_0023, ERROR_0004, ERROR_0006}));
 
         // A machine that restarts is connected to again and read on.
         embaladora.derrubarClientes();
@@ -233,8 +238,8 @@ private slots:
         QCOMPARE(janela.edtprogresso->text(), QStringLiteral("Parado"));
         QVERIFY(!janela.emExecucao());
         const db::ResultSet depois = registros();
-        QCOMPARE(depois.rows.size(), size_t(4));
-        QCOMPARE(depois.rows[3][1].asString(), garbled.trimmed());
+        QCOMPARE(depois.rows.size(), size_t(6));
+        QCOMPARE(depois.rows[5][1].asString(), garbled.trimmed());
     }
 
     void lineEquipmentReadingsErrorsAndAnswers() {
@@ -259,12 +264,16 @@ private slots:
         QTRY_COMPARE(m_entregas.size(), 2);
         QCOMPARE(m_entregas.at(0), (Entrega{linesim::leituraDaCaixa(caixaDemo()), QString()}));
         QCOMPARE(m_entregas.at(1), (Entrega{QStringLiteral("ERRO3"), ERROR_0026}));
-        QTRY_COMPARE(equipamento.respostas(), QStringList{QStringLiteral("400: ") + ERROR_0026});
-        const db::ResultSet rejeitada = registros();
-        QCOMPARE(rejeitada.rows.size(), size_t(1));
-        QCOMPARE(rejeitada.rows[0][0].asInteger(), 3);
-        QCOMPARE(rejeitada.rows[0][1].asString(), QStringLiteral("ERRO3"));
-        QCOMPARE(rejeitada.rows[0][2].asString(), ERROR_0026);
+        QTRY_COMPARE(equipamento.respostas(), (QStringList{QStringLiteral("200: Transação OK"),
+                                                           QStringLiteral("400: ") + ERROR_0026}));
+        // The box is recorded on its pre-label's line, the equipment error on the station's line.
+        const db::ResultSet gravados = registros();
+        QCOMPARE(gravados.rows.size(), size_t(2));
+        QCOMPARE(gravados.rows[0][0].asInteger(), 1);
+        QCOMPARE(gravados.rows[0][2].asString(), QStringLiteral("Gerado Lote Entrada"));
+        QCOMPARE(gravados.rows[1][0].asInteger(), 1);
+        QCOMPARE(gravados.rows[1][1].asString(), QStringLiteral("ERRO3"));
+        QCOMPARE(gravados.rows[1][2].asString(), ERROR_0026);
 
         // Equipment that drops its connection and comes back is served again.
         equipamento.desconectar();
@@ -274,8 +283,8 @@ private slots:
         equipamento.enviarCaixa(erro1);
         QTRY_COMPARE(m_entregas.size(), 3);
         QCOMPARE(m_entregas.at(2).erro, ERROR_0024);
-        QTRY_COMPARE(equipamento.respostas().size(), 2);
-        QCOMPARE(equipamento.respostas().at(1), QStringLiteral("400: ") + ERROR_0024);
+        QTRY_COMPARE(equipamento.respostas().size(), 3);
+        QCOMPARE(equipamento.respostas().at(2), QStringLiteral("400: ") + ERROR_0024);
     }
 
     void binaryAndOversizedEquipmentMessagesAreRecordedAndTheStationReadsOn() {
@@ -331,8 +340,13 @@ private slots:
         QCOMPARE(m_entregas.at(0), (Entrega{linesim::leituraDaCaixa(caixaDemo(100001)), QString()}));
         daLinha.write("ERRO4");
         QTRY_COMPARE(m_entregas.size(), 2);
-        QTRY_VERIFY(daLinha.bytesAvailable() > 0 || daLinha.waitForReadyRead(10));
-        QCOMPARE(QString::fromLatin1(daLinha.readAll()), QStringLiteral("400: ") + ERROR_0027);
+        // Answers carry no terminator: both arrive as one stream, in order.
+        QByteArray recebido;
+        QTRY_VERIFY(
+            (daLinha.waitForReadyRead(10), recebido += daLinha.readAll(),
+             recebido.size() >=
+                 common::toCodePage1252(QStringLiteral("200: Transação OK400: ") + ERROR_0027).size()));
+        QCOMPARE(common::fromCodePage1252(recebido), QStringLiteral("200: Transação OK400: ") + ERROR_0027);
     }
 
     void aBusyLineEquipmentPortWarnsAndTheStationStillRuns() {
@@ -411,11 +425,14 @@ private slots:
         QTRY_COMPARE(m_entregas.size(), 5);
         QCOMPARE(m_entregas.at(4), (Entrega{semPreEtiqueta, ERROR_0004}));
 
+        // The two weighed boxes are light for their product (10 kg at least).
         const db::ResultSet rejeitadas = registros();
-        QCOMPARE(rejeitadas.rows.size(), size_t(3));
-        QCOMPARE(rejeitadas.rows[0][2].asString(), ERROR_0019 + QStringLiteral(": ") + curto);
-        QCOMPARE(rejeitadas.rows[1][2].asString().size(), kTamanhoMensagemErro);
-        QCOMPARE(rejeitadas.rows[2][2].asString(), ERROR_0004);
+        QCOMPARE(rejeitadas.rows.size(), size_t(5));
+        QCOMPARE(rejeitadas.rows[0][2].asString(), ERROR_0008);
+        QCOMPARE(rejeitadas.rows[1][2].asString(), ERROR_0008);
+        QCOMPARE(rejeitadas.rows[2][2].asString(), ERROR_0019 + QStringLiteral(": ") + curto);
+        QCOMPARE(rejeitadas.rows[3][2].asString().size(), kTamanhoMensagemErro);
+        QCOMPARE(rejeitadas.rows[4][2].asString(), ERROR_0004);
         QVERIFY(janela.emExecucao());
     }
 
