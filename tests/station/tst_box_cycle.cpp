@@ -12,7 +12,9 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTcpServer>
+#include <QTime>
 #include <QtTest>
+#include <cmath>
 
 using namespace station;
 
@@ -240,6 +242,236 @@ private slots:
         QCOMPARE(primeira[16].asString(),
                  valor(QStringLiteral("select sif from zolta_fis.empresa")).asString());
         QCOMPARE(caixa.rows[3][5].asInteger(), 0); // a box without pieces
+    }
+    void taresAndWeightRules() {
+        iniciarNaLinhaTres();
+        struct Esperado {
+            double peso, tara;
+            db::Value pesoPadraoReal;
+        };
+        QHash<QString, Esperado> esperados;
+        // Boxes of the controller line's and the packing machine's pre-labels: each box is bound to
+        // the orders of its own pre-label's line.
+        const QList<Caso> casos{
+            {"item tare 0.5 kg",
+             QStringLiteral("update zolta_pcp.item_tabela_pcp set tara_embalagem = 0.5, "
+                            "limite_maximo_peso = 25 where id_item_tabela_pcp = 201"),
+             leitura("1001", "100001", "12", "20000"), kAceita},
+            {"standard weight, real 17.5", {}, leitura("1003", "100013", "10", "19000"), kAceita},
+            {"standard weight, real 19", {}, leitura("1003", "100014", "10", "20500"), kAceita},
+            {"standard weight, real 17.4", {}, leitura("1003", "100015", "10", "18900"), ERROR_0015},
+            {"standard weight not of kind V uses the window",
+             QStringLiteral(
+                 "update zolta_ven.produto set tipo_peso_padrao = 'F' where codigo_produto = '1003'"),
+             leitura("1003", "100016", "10", "18900"), kAceita},
+            {"plastic wrapping", {}, leitura("1004", "100019", "20", "10000"), kAceita},
+            {"reel of the parameters",
+             QStringLiteral(
+                 "update zolta_ven.produto set tipo_classificacao = 'CCO' where codigo_produto = '1002'"),
+             leitura("1002", "100007", "10", "20000"), kAceita},
+            {"reel and hanger",
+             QStringLiteral(
+                 "update zolta_ven.produto set utiliza_gancheira = 1 where codigo_produto = '1002'"),
+             leitura("1002", "100008", "10", "20000"), kAceita},
+            {"reel and hanger of the product",
+             QStringLiteral("update zolta_ven.produto set tara_carretilha = 0.2, tara_gancheira = 0.1 "
+                            "where codigo_produto = '1002'"),
+             leitura("1002", "100009", "10", "20000"), kAceita},
+        };
+        esperados.insert(QStringLiteral("item tare 0.5 kg"), {19.5, 0.5, {}});
+        esperados.insert(QStringLiteral("standard weight, real 17.5"), {18, 1.5, db::Value(17.5)});
+        esperados.insert(QStringLiteral("standard weight, real 19"), {18, 1.5, db::Value(19.0)});
+        esperados.insert(QStringLiteral("standard weight not of kind V uses the window"), {17.4, 1.5, {}});
+        // Box 0.8 + 20 pieces of 0.01 = 1.0 total, less the 0.75 the 0.05 kg wrapping replaces.
+        esperados.insert(QStringLiteral("plastic wrapping"), {9.75, 0.25, {}});
+        esperados.insert(QStringLiteral("reel of the parameters"), {18.85, 1.15, {}});
+        esperados.insert(QStringLiteral("reel and hanger"), {18.35, 1.65, {}});
+        esperados.insert(QStringLiteral("reel and hanger of the product"), {18.9, 1.1, {}});
+        percorrer(casos, [&](const Caso& caso, const Resultado& resultado) {
+            if (caso.mensagem != kAceita)
+                return;
+            const Esperado esperado = esperados.value(QLatin1String(caso.nome));
+            QVERIFY2(qFuzzyCompare(resultado.peso.asFloat(), esperado.peso),
+                     qPrintable(
+                         QStringLiteral("%1: %2").arg(QLatin1String(caso.nome), resultado.peso.debugText())));
+            QVERIFY2(qFuzzyCompare(resultado.tara.asFloat(), esperado.tara),
+                     qPrintable(
+                         QStringLiteral("%1: %2").arg(QLatin1String(caso.nome), resultado.tara.debugText())));
+            QVERIFY2(esperado.pesoPadraoReal.isNull() ? resultado.pesoPadraoReal.isNull()
+                                                      : qFuzzyCompare(resultado.pesoPadraoReal.asFloat(),
+                                                                      esperado.pesoPadraoReal.asFloat()),
+                     caso.nome);
+        });
+    }
+
+    void theOrderOfABox() {
+        // Line 1 (default order 1 with priority 99, today's order 2 with priority 1) also gets an
+        // order of tomorrow with priority 0 that only the priority search sees (its items carry
+        // the origin of a line of process "I"), and an order of yesterday with priority 0.
+        executar(QStringLiteral("insert into zolta_pcp.tabela_pcp (id_tabela_pcp, codigo_empresa, descricao, "
+                                "prioridade, situacao, id_linha_producao, data_programacao, operacao) "
+                                "values (6, 1, 'AMANHA', 0, 'A', 1, trunc(sysdate) + 1, 'P')"));
+        executar(QStringLiteral(
+            "insert into zolta_pcp.item_tabela_pcp (id_item_tabela_pcp, id_tabela_pcp, "
+            "sequencial_produto, situacao, prioridade_producao, quantidade_produzir, "
+            "qtd_minima_pecas, qtd_maxima_pecas, limite_minimo_peso, limite_maximo_peso, origem, id_processo) "
+            "values (601, 6, 1, 'A', 1, 100, 0, 30, 10, 30, 'I', 1)"));
+        executar(QStringLiteral("insert into zolta_pcp.tabela_pcp (id_tabela_pcp, codigo_empresa, descricao, "
+                                "prioridade, situacao, id_linha_producao, data_programacao, operacao) "
+                                "values (7, 1, 'ONTEM', 0, 'A', 1, trunc(sysdate) - 1, 'P')"));
+        executar(QStringLiteral("insert into zolta_pcp.item_tabela_pcp (id_item_tabela_pcp, id_tabela_pcp, "
+                                "sequencial_produto, situacao, prioridade_producao, quantidade_produzir, "
+                                "qtd_minima_pecas, qtd_maxima_pecas, limite_minimo_peso, limite_maximo_peso, id_processo) "
+                                "values (701, 7, 2, 'A', 1, 100, 0, 30, 10, 30, 1)"));
+        // Today's item of product 1001 is two boxes from its quantity.
+        executar(QStringLiteral("update zolta_pcp.item_tabela_pcp set quantidade_produzir = 2 "
+                                "where id_item_tabela_pcp = 201"));
+        iniciarNaLinhaTres();
+
+        const bool antesDoFimDoDia = QTime::currentTime() < QTime(23, 58);
+        const QList<Caso> casos{
+            {"scheduled order before the default one", {}, leitura("1001", "100001", "12", "20800"), kAceita},
+            {"the box that makes the quantity closes the item",
+             {},
+             leitura("1001", "100002", "12", "20800"),
+             kAceita},
+            {"then the default order", {}, leitura("1001", "100003", "12", "20800"), kAceita},
+            {"a line of process I uses the priority search",
+             QStringLiteral(
+                 "update zolta_pcp.linha_producao set tipo_processo = 'I' where id_linha_producao = 1"),
+             leitura("1001", "100004", "12", "20800"), kAceita},
+            {"no order left",
+             QStringLiteral(
+                 "update zolta_pcp.item_tabela_pcp set situacao = 'C' "
+                 "where id_item_tabela_pcp in (101, 601);"
+                 "update zolta_pcp.linha_producao set tipo_processo = 'D' where id_linha_producao = 1"),
+             leitura("1001", "100005", "12", "20800"), ERROR_0006},
+            {"before the production day starts, yesterday's order",
+             QStringLiteral("update zolta_pcp.parametros set hora_inicio_dia = '23:59'"),
+             leitura("1002", "100007", "12", "20800"), kAceita},
+        };
+        const QList<qint64> ordens{2, 2, 1, 6, 0, antesDoFimDoDia ? 7 : 2};
+        int indice = 0;
+        percorrer(casos, [&](const Caso& caso, const Resultado& resultado) {
+            const qint64 ordem = ordens.at(indice++);
+            if (caso.mensagem == kAceita)
+                QVERIFY2(resultado.ordem.asInteger() == ordem,
+                         qPrintable(QStringLiteral("%1: %2").arg(QLatin1String(caso.nome),
+                                                                 resultado.ordem.debugText())));
+        });
+        QCOMPARE(valor(QStringLiteral(
+                           "select situacao from zolta_pcp.item_tabela_pcp where id_item_tabela_pcp = 201"))
+                     .asString(),
+                 QStringLiteral("C"));
+        // The production day of the last box.
+        const double hoje = std::floor(shell::DataHoraServidor().days);
+        QCOMPARE(ultimo().dataProducao.asFloat(), antesDoFimDoDia ? hoje - 1 : hoje);
+    }
+
+    void anItemInKilogramsClosesOnItsWeight() {
+        // Today's item of product 1002 on line 1 is 30 kg.
+        executar(QStringLiteral("update zolta_pcp.item_tabela_pcp set quantidade_produzir = 30 "
+                                "where id_item_tabela_pcp = 202"));
+        iniciarNaLinhaTres();
+        percorrer({{"first box", {}, leitura("1002", "100007", "12", "15800"), kAceita}});
+        QCOMPARE(valor(QStringLiteral(
+                           "select situacao from zolta_pcp.item_tabela_pcp where id_item_tabela_pcp = 202"))
+                     .asString(),
+                 QStringLiteral("A"));
+        percorrer({{"second box", {}, leitura("1002", "100008", "12", "15800"), kAceita}});
+        QCOMPARE(valor(QStringLiteral(
+                           "select situacao from zolta_pcp.item_tabela_pcp where id_item_tabela_pcp = 202"))
+                     .asString(),
+                 QStringLiteral("C"));
+    }
+
+    void aFailureAfterTheStockEntryLeavesItsRecordLinkedToIt() {
+        // The production record of an accepted box cannot be written.
+        executar(QStringLiteral(
+            "create trigger zolta_pcp.falha_registro before insert on zolta_pcp.producao_automatica "
+            "when new.mensagem_erro = 'Gerado Lote Entrada' "
+            "begin select raise(abort, 'disco cheio'); end"));
+        iniciarNaLinhaTres();
+        QPointer<TThreadLeitura> thread = m_estacao->janela->threadAtual();
+        m_equipamento->enviar(leitura("1001", "100037", "12", "20800").toLatin1());
+        QTRY_VERIFY_WITH_TIMEOUT(thread.isNull(), 10000);
+        QVERIFY(!m_estacao->janela->emExecucao());
+
+        QCOMPARE(contar(QStringLiteral("zolta_pcp.lote_entrada")), 1);
+        QCOMPARE(contar(QStringLiteral("zolta_pcp.producao_automatica")), 1);
+        const Resultado falha = ultimo();
+        QCOMPARE(falha.mensagem, QString());
+        QCOMPARE(falha.loteEntrada,
+                 valor(QStringLiteral("select id_lote_entrada from zolta_pcp.lote_entrada")));
+        QCOMPARE(falha.preEtiqueta.asInteger(), 100037);
+        QVERIFY(m_equipamento->respostas().isEmpty()); // nothing told to the line
+    }
+
+    void onAnAsuanLinePiecesMustBeReadAndItemsStayOpen() {
+        // The test's own equipment plays the line controller's readings.
+        executar(QStringLiteral("update zolta_pcp.item_tabela_pcp set quantidade_produzir = 1 "
+                                "where id_item_tabela_pcp = 201"));
+        TF_ProducaoAutomatizada& janela = m_estacao->abrir();
+        janela.DBLookupComboBox1->setCurrentIndex(janela.DBLookupComboBox1->findData(1));
+        janela.btnInicio->click();
+        QVERIFY(janela.emExecucao());
+        const QList<std::pair<QString, QString>> casos{
+            {leitura("1001", "100001", "00", "20800"), ERROR_0010},
+            {leitura("1001", "100001", "  ", "20800"), ERROR_0010},
+            {leitura("1001", "100001", "12", "20800"), kAceita},
+        };
+        for (const auto& [texto, mensagem] : casos) {
+            const int antes = contar(QStringLiteral("zolta_pcp.producao_automatica"));
+            m_estacao->equipamento->enfileirar({texto});
+            QTRY_COMPARE(contar(QStringLiteral("zolta_pcp.producao_automatica")), antes + 1);
+            QCOMPARE(ultimo().mensagem, mensagem);
+        }
+        QCOMPARE(valor(QStringLiteral(
+                           "select situacao from zolta_pcp.item_tabela_pcp where id_item_tabela_pcp = 201"))
+                     .asString(),
+                 QStringLiteral("A"));
+    }
+
+    void boxNumbers_data() {
+        QTest::addColumn<QString>("formato"); // null: no settings row for the company
+        QTest::addColumn<int>("imprimeEmpresa");
+        QTest::addColumn<QString>("fabrica"); // null: the line has none
+        QTest::addColumn<qint64>("sequencia");
+        QTest::addColumn<QString>("esperado");
+        QTest::newRow("no settings") << QString() << 0 << "3" << qint64(41) << "00000041";
+        QTest::newRow("empty picture") << "" << 0 << "3" << qint64(41) << "00000041";
+        QTest::newRow("never loses digits") << "" << 0 << "3" << qint64(123456789) << "123456789";
+        QTest::newRow("ten digits and factory 7")
+            << "0000000000" << 1 << "7" << qint64(41) << "0000000041007";
+        QTest::newRow("factory code as a number") << "" << 1 << "012" << qint64(5) << "00000005012";
+        QTest::newRow("no factory code") << "" << 1 << QString() << qint64(41) << "";
+        QTest::newRow("factory code not a number") << "" << 1 << "A1" << qint64(41) << "";
+    }
+    void boxNumbers() {
+        QFETCH(QString, formato);
+        QFETCH(int, imprimeEmpresa);
+        QFETCH(QString, fabrica);
+        QFETCH(qint64, sequencia);
+        QFETCH(QString, esperado);
+        if (formato.isNull())
+            executar(QStringLiteral("delete from zolta_pcp.parametro_numero_etiqueta"));
+        else
+            executar(
+                QStringLiteral("update zolta_pcp.parametro_numero_etiqueta set formato_numero_caixa = '%1', "
+                               "imprime_empresa = %2")
+                    .arg(formato)
+                    .arg(imprimeEmpresa));
+        executar(
+            fabrica.isNull()
+                ? QStringLiteral("update zolta_pcp.linha_producao set codigo_fabrica = null")
+                : QStringLiteral("update zolta_pcp.linha_producao set codigo_fabrica = '%1'").arg(fabrica));
+        executar(QStringLiteral(
+                     "update db_sequence set last_value = %1 where lower(name) = 'zolta_pcp.sq_numero_caixa'")
+                     .arg(sequencia - 1));
+        QCOMPARE(GeraNumeroCaixa(3), esperado);
+        // The sequence value is taken whether or not the number could be made.
+        QCOMPARE(shell::ProximoSequencial(QStringLiteral("ZOLTA_PCP.SQ_NUMERO_CAIXA")),
+                 double(sequencia + 1));
     }
 };
 
