@@ -311,18 +311,19 @@ private slots:
         executar(QStringLiteral("insert into zolta_pcp.tabela_pcp (id_tabela_pcp, codigo_empresa, descricao, "
                                 "prioridade, situacao, id_linha_producao, data_programacao, operacao) "
                                 "values (6, 1, 'AMANHA', 0, 'A', 1, trunc(sysdate) + 1, 'P')"));
-        executar(QStringLiteral(
-            "insert into zolta_pcp.item_tabela_pcp (id_item_tabela_pcp, id_tabela_pcp, "
-            "sequencial_produto, situacao, prioridade_producao, quantidade_produzir, "
-            "qtd_minima_pecas, qtd_maxima_pecas, limite_minimo_peso, limite_maximo_peso, origem, id_processo) "
-            "values (601, 6, 1, 'A', 1, 100, 0, 30, 10, 30, 'I', 1)"));
+        executar(QStringLiteral("insert into zolta_pcp.item_tabela_pcp (id_item_tabela_pcp, id_tabela_pcp, "
+                                "sequencial_produto, situacao, prioridade_producao, quantidade_produzir, "
+                                "qtd_minima_pecas, qtd_maxima_pecas, limite_minimo_peso, limite_maximo_peso, "
+                                "origem, id_processo) "
+                                "values (601, 6, 1, 'A', 1, 100, 0, 30, 10, 30, 'I', 1)"));
         executar(QStringLiteral("insert into zolta_pcp.tabela_pcp (id_tabela_pcp, codigo_empresa, descricao, "
                                 "prioridade, situacao, id_linha_producao, data_programacao, operacao) "
                                 "values (7, 1, 'ONTEM', 0, 'A', 1, trunc(sysdate) - 1, 'P')"));
-        executar(QStringLiteral("insert into zolta_pcp.item_tabela_pcp (id_item_tabela_pcp, id_tabela_pcp, "
-                                "sequencial_produto, situacao, prioridade_producao, quantidade_produzir, "
-                                "qtd_minima_pecas, qtd_maxima_pecas, limite_minimo_peso, limite_maximo_peso, id_processo) "
-                                "values (701, 7, 2, 'A', 1, 100, 0, 30, 10, 30, 1)"));
+        executar(QStringLiteral(
+            "insert into zolta_pcp.item_tabela_pcp (id_item_tabela_pcp, id_tabela_pcp, "
+            "sequencial_produto, situacao, prioridade_producao, quantidade_produzir, "
+            "qtd_minima_pecas, qtd_maxima_pecas, limite_minimo_peso, limite_maximo_peso, id_processo) "
+            "values (701, 7, 2, 'A', 1, 100, 0, 30, 10, 30, 1)"));
         // Today's item of product 1001 is two boxes from its quantity.
         executar(QStringLiteral("update zolta_pcp.item_tabela_pcp set quantidade_produzir = 2 "
                                 "where id_item_tabela_pcp = 201"));
@@ -349,8 +350,14 @@ private slots:
             {"before the production day starts, yesterday's order",
              QStringLiteral("update zolta_pcp.parametros set hora_inicio_dia = '23:59'"),
              leitura("1002", "100007", "12", "20800"), kAceita},
+            {"a reprocessing line keeps the last box's order, concluded since",
+             QStringLiteral(
+                 "update zolta_pcp.linha_producao set tipo_processo = 'RE' where id_linha_producao = 1;"
+                 "update zolta_pcp.item_tabela_pcp set situacao = 'C' where id_item_tabela_pcp in (202, "
+                 "701)"),
+             leitura("1002", "100008", "12", "20800"), ERROR_0016},
         };
-        const QList<qint64> ordens{2, 2, 1, 6, 0, antesDoFimDoDia ? 7 : 2};
+        const QList<qint64> ordens{2, 2, 1, 6, 0, antesDoFimDoDia ? 7 : 2, 0};
         int indice = 0;
         percorrer(casos, [&](const Caso& caso, const Resultado& resultado) {
             const qint64 ordem = ordens.at(indice++);
@@ -363,9 +370,14 @@ private slots:
                            "select situacao from zolta_pcp.item_tabela_pcp where id_item_tabela_pcp = 201"))
                      .asString(),
                  QStringLiteral("C"));
-        // The production day of the last box.
+        // The production day of the last accepted box.
         const double hoje = std::floor(shell::DataHoraServidor().days);
-        QCOMPARE(ultimo().dataProducao.asFloat(), antesDoFimDoDia ? hoje - 1 : hoje);
+        QCOMPARE(
+            valor(QStringLiteral(
+                      "select data_producao from zolta_pcp.lote_entrada "
+                      "where id_lote_entrada = (select max(id_lote_entrada) from zolta_pcp.lote_entrada)"))
+                .asFloat(),
+            antesDoFimDoDia ? hoje - 1 : hoje);
     }
 
     void anItemInKilogramsClosesOnItsWeight() {
