@@ -218,7 +218,7 @@ private slots:
         QCOMPARE(m_entregas, esperadas);
 
         // Product 123 has no order: each of its readings is a rejected box of its own.
-        QCOMPARE(mensagens(), (QStringList{ERROR_0006, ERROR_0023, ERROR_0004, ERROR_0006}));
+        QTRY_COMPARE(mensagens(), (QStringList{ERROR_0006, ERROR_0023, ERROR_0004, ERROR_0006}));
 
         // A machine that restarts is connected to again and read on.
         embaladora.derrubarClientes();
@@ -426,8 +426,9 @@ private slots:
         QCOMPARE(m_entregas.at(4), (Entrega{semPreEtiqueta, ERROR_0004}));
 
         // The two weighed boxes are light for their product (10 kg at least).
+        // (The reading is announced before its record is written.)
+        QTRY_COMPARE(registros().rows.size(), size_t(5));
         const db::ResultSet rejeitadas = registros();
-        QCOMPARE(rejeitadas.rows.size(), size_t(5));
         QCOMPARE(rejeitadas.rows[0][2].asString(), ERROR_0008);
         QCOMPARE(rejeitadas.rows[1][2].asString(), ERROR_0008);
         QCOMPARE(rejeitadas.rows[2][2].asString(), ERROR_0019 + QStringLiteral(": ") + curto);
