@@ -896,7 +896,7 @@ CREATE TABLE IF NOT EXISTS zolta_pcp.lote_entrada (
 );
 CREATE INDEX IF NOT EXISTS zolta_pcp.ix_lote_entrada_caixa ON zolta_pcp.lote_entrada (numero_caixa);
 CREATE INDEX IF NOT EXISTS zolta_pcp.ix_lote_entrada_item
-    ON zolta_pcp.lote_entrada (id_item_tabela_pcp, producao);
+    ON zolta_pcp.lote_entrada (id_item_tabela_pcp, producao, peso);
 CREATE INDEX IF NOT EXISTS zolta_pcp.ix_lote_entrada_ordem
     ON zolta_pcp.lote_entrada (id_tabela_pcp, sequencial_produto);
 CREATE INDEX IF NOT EXISTS zolta_pcp.ix_lote_entrada_rastreio

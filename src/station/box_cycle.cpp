@@ -253,13 +253,17 @@ void TThreadLeitura::GravaCaixaAceita() {
     const auto numeroOuNulo = [](const db::Value& valor) {
         return valor.isNull() ? db::Value() : db::Value(valor.asFloat());
     };
+    // An empty text is stored as null, as the plant's server database does.
+    const auto textoOuNulo = [](const QString& texto) {
+        return texto.isEmpty() ? db::Value() : db::Value(texto);
+    };
     param("id_lote_entrada").setAsFloat(vIdLoteEntrada);
-    param("numero_caixa").setAsString(numero_caixa);
+    param("numero_caixa").setValue(textoOuNulo(numero_caixa));
     param("data_producao").setAsDateTime(data_producao.asDateTime());
     param("sequencial_produto").setAsFloat(common::textToNumber(FSequencialProduto));
     param("peso").setAsFloat(Peso_Gravar);
     param("tipo_movimento").setValue(numeroOuNulo(tipoProducao));
-    param("especie_movimento").setAsString(v_especieMovimento);
+    param("especie_movimento").setValue(textoOuNulo(v_especieMovimento));
     param("data_validade").setValue(data_Validade);
     param("quantidade").setAsFloat(quantidadePecas());
     param("tara_total").setAsFloat(p_tara);
@@ -271,8 +275,8 @@ void TThreadLeitura::GravaCaixaAceita() {
     param("data_etiqueta").setAsDateTime(shell::DataHoraServidor());
     param("id_idioma").setAsFloat(idioma_padrao);
     param("data_impressa").setValue(data_impressa);
-    param("sexo").setAsString(sexo);
-    param("origem").setAsString(Origem);
+    param("sexo").setValue(textoOuNulo(sexo));
+    param("origem").setValue(textoOuNulo(Origem));
     param("nome_terminal").setAsString(nomeEstacao);
     param("id_tabela_pcp")
         .setAsFloat(Q_DetalhesProduto->paramByName(QStringLiteral("ORDEM_PRODUCAO")).value().asFloat());

@@ -273,7 +273,8 @@ void TThreadLeitura::VerificaQuantidadeProduzida() {
     if (emUnidades)
         Q_Aux->addSql(QStringLiteral("       (SELECT count(1) FROM zolta_pcp.lote_entrada l"));
     else
-        Q_Aux->addSql(QStringLiteral("       (SELECT nvl(sum(l.peso), 0) FROM zolta_pcp.lote_entrada l"));
+        Q_Aux->addSql(
+            QStringLiteral("       (SELECT round(nvl(sum(l.peso), 0), 6) FROM zolta_pcp.lote_entrada l"));
     Q_Aux->addSql(QStringLiteral("         where l.id_item_tabela_pcp = i.id_item_tabela_pcp"));
     Q_Aux->addSql(QStringLiteral("           and l.producao = 1) quantidade_produzida"));
     Q_Aux->addSql(QStringLiteral("  from zolta_pcp.item_tabela_pcp i"));

@@ -7,10 +7,13 @@ namespace {
 // Equipment decides what a reading holds: a text longer than its column keeps its beginning, so
 // that an oversized or binary message is recorded instead of failing the record (and with it the
 // station).
-// A null character, which text columns refuse, is kept as a question mark.
+// A null character, which text columns refuse, is kept as a question mark. An empty text is stored
+// as null, as the plant's server database does.
 db::Value cabeNaColuna(const db::Value& valor, qsizetype tamanho) {
     if (valor.kind() != db::ValueKind::Text)
         return valor;
+    if (valor.text().isEmpty())
+        return db::Value();
     QString texto = valor.text().left(tamanho);
     texto.replace(QChar(u'\0'), QLatin1Char('?'));
     return db::Value(texto);

@@ -51,6 +51,11 @@ public:
     virtual bool responder(const QString& /*resposta*/) { return false; }
 };
 
+// Weights are compared and stored to this many decimals of a kilogram: enough for any scale, and
+// free of the binary remainders of sums and differences.
+inline constexpr int kCasasPeso = 6;
+double emQuilos(double peso);
+
 // Builds the equipment of a thread's supplier mode; an empty result means the mode has no
 // equipment this build can drive, and the thread then only waits for its stop.
 using TFabricaAquisicao = std::function<std::unique_ptr<TAquisicao>(TThreadLeitura&)>;

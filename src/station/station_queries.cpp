@@ -189,11 +189,13 @@ QString Q_PreEtiquetaEquipamento(bool porIdAlfa) {
 
 namespace {
 
-// The order may be used: the line company's control of production is off, or the order's
-// working-hours history says it has started (with the history states the caller accepts).
-QString ordemLiberada(const char* situacoesHistorico) {
-    return QStringLiteral(
-               "   and (nvl(p.utiliza_controle_producao, 0) = 0\n"
+// The order may be used: the company's control of production (the column expression `controle`)
+// is off, or the order's working-hours history says it has started (with the history states the
+// caller accepts). Orders without a priority come last, on every engine.
+QString ordemLiberada(const char* controle, const char* situacoesHistorico) {
+    return QStringLiteral("   and (") + QLatin1String(controle) +
+           QStringLiteral(
+               " = 0\n"
                "        or (p.utiliza_controle_producao = 1\n"
                "            and "
                "zolta_pcp.pkg_historico_horas_tabela_pcp.situacao_tabela_pcp(t.id_tabela_pcp) "
@@ -227,12 +229,14 @@ QString Q_OrdemProducaoDefault() {
            QStringLiteral("  from zolta_pcp.parametros p\n"
                           "  join zolta_pcp.tabela_pcp t on t.id_tabela_pcp = p.id_tabela_pcp\n") +
            QLatin1String(kItensDaLinha) + QStringLiteral("   and p.codigo_empresa = :codigo_empresa\n") +
-           ordemLiberada("'S'") + QStringLiteral("union\n") + QLatin1String(kColunasCandidata) +
+           ordemLiberada("p.utiliza_controle_producao", "'S'") + QStringLiteral("union\n") +
+           QLatin1String(kColunasCandidata) +
            QStringLiteral("  from zolta_pcp.tabela_pcp t\n"
                           "  join zolta_pcp.linha_producao lp on lp.id_linha_producao = t.id_linha_producao\n"
                           "  left join zolta_pcp.parametros p on p.codigo_empresa = lp.codigo_empresa\n") +
            QLatin1String(kItensDaLinha) + QStringLiteral("   and t.data_programacao = :data\n") +
-           ordemLiberada("'A', 'S'") + QStringLiteral(" order by 6, 7");
+           ordemLiberada("nvl(p.utiliza_controle_producao, 0)", "'A', 'S'") +
+           QStringLiteral(" order by 6 nulls last, 7 nulls last");
 }
 
 QString Q_Prioridade_OP() {
@@ -252,9 +256,9 @@ QString Q_Prioridade_OP() {
                "   and nvl(i.id_processo, 0) = decode(:id_processo, 0, nvl(i.id_processo, 0), :id_processo)\n"
                "   and nvl(zolta_pcp.pkg_linha_producao.visualizaOpTurno(t.id_tabela_pcp, "
                "lp.id_linha_producao, 'I'), 1) = 1\n") +
-           ordemLiberada("'A', 'S'") +
-           QStringLiteral(" order by t.prioridade, i.prioridade_producao, nvl(trunc(i.data_etiqueta), "
-                          "trunc(sysdate))");
+           ordemLiberada("nvl(p.utiliza_controle_producao, 0)", "'A', 'S'") +
+           QStringLiteral(" order by t.prioridade nulls last, i.prioridade_producao nulls last,\n"
+                          "          nvl(trunc(i.data_etiqueta), trunc(sysdate))");
 }
 
 QString Q_OrdemProducao() {
@@ -278,7 +282,7 @@ QString Q_OrdemProducao() {
         " where t.id_tabela_pcp in (select numero from zolta.clausula_in where chave = 9)\n"
         "   and nvl(zolta_pcp.pkg_linha_producao.visualizaOpTurno(t.id_tabela_pcp, t.id_linha_producao, "
         "'I'), 1) = 1\n"
-        "   and (nvl(lp.permite_selecionar_op, 0) = 1\n"
+        "   and (nvl(lp.permite_selecionar_op, 1) <> 0\n"
         "        or it.id_item_tabela_pcp is null\n"
         "        or not exists (select 1\n"
         "                         from zolta_pcp.item_tabela_pcp i2\n"
@@ -287,10 +291,12 @@ QString Q_OrdemProducao() {
         "                        where i2.id_tabela_pcp = t.id_tabela_pcp\n"
         "                          and p2.codigo_produto = :codigo_produto\n"
         "                          and i2.situacao <> 'C'\n"
-        "                          and (nvl(i2.prioridade_producao, 0) < nvl(it.prioridade_producao, 0)\n"
-        "                               or (nvl(i2.prioridade_producao, 0) = nvl(it.prioridade_producao, 0)\n"
+        "                          and (nvl(i2.prioridade_producao, 999999999) < nvl(it.prioridade_producao, "
+        "999999999)\n"
+        "                               or (nvl(i2.prioridade_producao, 999999999) = "
+        "nvl(it.prioridade_producao, 999999999)\n"
         "                                   and i2.id_item_tabela_pcp < it.id_item_tabela_pcp))))\n"
-        " order by t.prioridade, it.prioridade_producao, t.id_tabela_pcp");
+        " order by t.prioridade nulls last, it.prioridade_producao nulls last, t.id_tabela_pcp");
 }
 
 QString Q_DetalhesProduto() {

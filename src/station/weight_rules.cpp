@@ -15,6 +15,10 @@ double valor(const db::TQuery& consulta, const char* nome) {
 
 } // namespace
 
+double emQuilos(double peso) {
+    return common::roundHalfAwayFromZero(peso, kCasasPeso);
+}
+
 void TThreadLeitura::CalculaTara() {
     p_tara = 0;
     p_pesoCarretilha = 0;
@@ -78,9 +82,9 @@ void TThreadLeitura::VerificaPecasEPeso() {
     if (!vERRO.isEmpty())
         return;
 
-    // Grams less a tare in kilograms: the difference is rounded past the last meaningful decimal,
-    // so that a net weight equal to a limit compares as equal.
-    Peso_Gravar = common::roundHalfAwayFromZero(Peso_Gravar - p_tara, 6);
+    // Grams less a tare in kilograms: the difference, like the limits, is rounded past the last
+    // meaningful decimal, so that a net weight equal to a limit compares as equal.
+    Peso_Gravar = emQuilos(Peso_Gravar - p_tara);
     const auto& detalhes = *Q_DetalhesProduto;
     const bool pesoPadrao = valor(detalhes, "permite_peso_padrao") == 1 &&
                             detalhes.fieldByName(QStringLiteral("tipo_peso_padrao")).asString() == u"V";
@@ -88,15 +92,15 @@ void TThreadLeitura::VerificaPecasEPeso() {
         // Stored and labelled with its standard weight; the real net weight is kept beside it.
         vPesoPadraoReal = Peso_Gravar;
         const double pesoLiquido = valor(detalhes, "peso_liquido");
-        pesopadraoMinimo = pesoLiquido - valor(detalhes, "variacao_peso_padrao_minimo");
-        pesopadraoMaximo = pesoLiquido + valor(detalhes, "variacao_peso_padrao_maximo");
+        pesopadraoMinimo = emQuilos(pesoLiquido - valor(detalhes, "variacao_peso_padrao_minimo"));
+        pesopadraoMaximo = emQuilos(pesoLiquido + valor(detalhes, "variacao_peso_padrao_maximo"));
         if (pesopadraoMinimo <= Peso_Gravar && Peso_Gravar <= pesopadraoMaximo)
             Peso_Gravar = pesoLiquido;
         else
             vERRO = ERROR_0015;
-    } else if (Peso_Gravar < peso_minimo) {
+    } else if (Peso_Gravar < emQuilos(peso_minimo)) {
         vERRO = ERROR_0008;
-    } else if (Peso_Gravar > peso_maximo) {
+    } else if (Peso_Gravar > emQuilos(peso_maximo)) {
         vERRO = ERROR_0009;
     }
 }

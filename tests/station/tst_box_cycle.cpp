@@ -161,6 +161,14 @@ private slots:
                                 "sequencial_produto, amostra) values (300001, 9, 1, 'N')"));
         executar(QStringLiteral("insert into zolta_pcp.pre_etiqueta (id_pre_etiqueta, id_linha_producao, "
                                 "sequencial_produto, amostra) values (300002, 9, 1, 'S')"));
+        // An order of today without priority: it comes after line 3's own order, which has one.
+        executar(QStringLiteral("insert into zolta_pcp.tabela_pcp (id_tabela_pcp, codigo_empresa, descricao, "
+                                "situacao, id_linha_producao, data_programacao, operacao) "
+                                "values (8, 1, 'SEM PRIORIDADE', 'A', 3, trunc(sysdate), 'P')"));
+        executar(QStringLiteral("insert into zolta_pcp.item_tabela_pcp (id_item_tabela_pcp, id_tabela_pcp, "
+                                "sequencial_produto, situacao, quantidade_produzir, qtd_minima_pecas, "
+                                "qtd_maxima_pecas, limite_minimo_peso, limite_maximo_peso, id_processo) "
+                                "values (801, 8, 5, 'A', 100, 0, 30, 1, 100, 1)"));
         iniciarNaLinhaTres();
 
         // Line 3's order: product 1001 from 10 to 30 kg, product 1005 from 15 to 30 kg with at
@@ -257,6 +265,12 @@ private slots:
              QStringLiteral("update zolta_pcp.item_tabela_pcp set tara_embalagem = 0.5, "
                             "limite_maximo_peso = 25 where id_item_tabela_pcp = 201"),
              leitura("1001", "100001", "12", "20000"), kAceita},
+            {"limit from the gross weight, reached exactly",
+             QStringLiteral(
+                 "update zolta_pcp.item_tabela_pcp set limite_minimo_peso = 0, limite_maximo_peso = 0 "
+                 "where id_item_tabela_pcp = 402;"
+                 "update zolta_ven.produto set peso_bruto = 6.3 where codigo_produto = '1001'"),
+             leitura("1001", "100037", "12", "11510"), kAceita},
             {"standard weight, real 17.5", {}, leitura("1003", "100013", "10", "19000"), kAceita},
             {"standard weight, real 19", {}, leitura("1003", "100014", "10", "20500"), kAceita},
             {"standard weight, real 17.4", {}, leitura("1003", "100015", "10", "18900"), ERROR_0015},
@@ -279,6 +293,7 @@ private slots:
              leitura("1002", "100009", "10", "20000"), kAceita},
         };
         esperados.insert(QStringLiteral("item tare 0.5 kg"), {19.5, 0.5, {}});
+        esperados.insert(QStringLiteral("limit from the gross weight, reached exactly"), {10.71, 0.8, {}});
         esperados.insert(QStringLiteral("standard weight, real 17.5"), {18, 1.5, db::Value(17.5)});
         esperados.insert(QStringLiteral("standard weight, real 19"), {18, 1.5, db::Value(19.0)});
         esperados.insert(QStringLiteral("standard weight not of kind V uses the window"), {17.4, 1.5, {}});
