@@ -1,7 +1,6 @@
 #pragma once
 // The raw-material piece balance of an order item: how many pieces of a product the raw material
-// entered for the item's order still allows. Label validation refuses a box with more pieces than
-// this balance.
+// entered for the item's order still allows. A box with more pieces than this balance is refused.
 
 #include <QString>
 

@@ -1,5 +1,7 @@
 #include "station/station_queries.h"
 
+#include "station/piece_balance_query.h"
+
 #include <QHash>
 
 namespace station::sql {
@@ -397,6 +399,7 @@ QString textoDoModelo(const QString& nome) {
         {QStringLiteral("Q_Tara"), &Q_Tara},
         {QStringLiteral("Q_InsereProducao_Automatica"), &Q_InsereProducao_Automatica},
         {QStringLiteral("Q_LinhaProducao"), &Q_LinhaProducao},
+        {QStringLiteral("Q_ValidarEtiqueta"), &Q_ValidarEtiqueta},
     };
     const auto texto = textos.constFind(nome);
     return texto == textos.constEnd() ? QString() : (*texto)();

@@ -434,6 +434,28 @@ private slots:
         QVERIFY(m_equipamento->respostas().isEmpty()); // nothing told to the line
     }
 
+    void piecesCannotExceedTheRawMaterial() {
+        // Line 3's order takes its raw material from 20 deboning weighings, and its product's
+        // destination (the home market) counts pieces.
+        executar(QStringLiteral(
+            "update zolta_pec.destino_abate set utiliza_controle_peca = 1 where id_destino_abate = 1"));
+        executar(QStringLiteral("update zolta_pcp.linha_producao set desativar_controle_pc_produz = 0 "
+                                "where id_linha_producao = 3"));
+        executar(QStringLiteral("insert into zolta_pcp.ordem_producao (id_ordem_producao, id_tabela_pcp, "
+                                "id_linha_producao, codigo_empresa) values (1, 4, 3, 1)"));
+        for (int pesagem = 1; pesagem <= 20; ++pesagem)
+            executar(QStringLiteral(
+                         "insert into zolta_pec.pesagem_desossa (id_pesagem_desossa, id_ordem_producao, "
+                         "sequencial_produto, peso) values (%1, 1, 1, 30)")
+                         .arg(pesagem));
+        iniciarNaLinhaTres();
+        percorrer({
+            {"12 of 20 pieces", {}, leitura("1001", "100037", "12", "20800"), kAceita},
+            {"8 left, 8 in the box", {}, leitura("1001", "100038", "08", "20800"), kAceita},
+            {"none left", {}, leitura("1001", "100039", "01", "20800"), ERROR_0017},
+        });
+    }
+
     void onAnAsuanLinePiecesMustBeReadAndItemsStayOpen() {
         // The test's own equipment plays the line controller's readings.
         executar(QStringLiteral("update zolta_pcp.item_tabela_pcp set quantidade_produzir = 1 "
