@@ -1,19 +1,24 @@
 #!/usr/bin/env bash
 # The main job on the embedded demo: installs what is missing, builds, creates a fresh demo plant
-# database, shows what it holds, and runs the station on it through the host launcher (offscreen
-# when there is no display). Extra arguments go to the host launcher.
+# database, shows what it holds, and runs the station on line 03 (line equipment that connects to
+# the station's server; offscreen when there is no display) while the line simulator plays that
+# line's unused pre-labels, then prints a summary of the boxes the station handled. Extra arguments
+# go to the host launcher.
 #   STATION_DEMO_DB           the demo database file (var/demo.db)
 #   STATION_DEMO_WORKSTATION  the workstation the demo's peripherals are filed under (ESTACAO-DEMO)
 #   STATION_DEMO_SECONDS      how long the station runs; 0 keeps it open until its window closes,
-#                             which needs a display (5)
+#                             which needs a display (15: the 16 boxes of line 03 and some to spare)
 #   STATION_DEMO_SCREENSHOT   a picture of the station window taken before it closes (var/station.png)
+# The simulator's output goes to var/linesim.log.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/install-deps.sh"
 "$root/scripts/build.sh" "$root/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSTATION_BUILD_TESTS=OFF
 database=${STATION_DEMO_DB:-$root/var/demo.db}
 workstation=${STATION_DEMO_WORKSTATION:-ESTACAO-DEMO}
-mkdir -p "$(dirname "$database")"
+seconds=${STATION_DEMO_SECONDS:-15}
+simulator_log=$root/var/linesim.log
+mkdir -p "$(dirname "$database")" "$(dirname "$simulator_log")"
 rm -f "$database" "$database-journal"
 "$root/build/bin/plantdb" create "$database"
 "$root/build/bin/plantdb" demo "$database" "$workstation"
@@ -23,8 +28,40 @@ if [ -z "${XDG_RUNTIME_DIR:-}" ]; then
   export XDG_RUNTIME_DIR="/tmp/runtime-$(id -u)"
   mkdir -p "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
 fi
+
+# The simulator ends by itself once its boxes are played and answered; whatever way this script
+# ends, it is stopped (it then prints its summary so far) and waited for.
+simulator_pid=
+stop_simulator() {
+  if [ -n "$simulator_pid" ]; then
+    kill -TERM "$simulator_pid" 2>/dev/null || true
+    wait "$simulator_pid" 2>/dev/null || true
+    simulator_pid=
+  fi
+}
+trap stop_simulator EXIT
+trap 'exit 130' INT
+trap 'exit 143' TERM
+
 echo
-echo "== Estação de produção automática (${STATION_DEMO_SECONDS:-5} s) =="
+echo "== Simulador da linha 03: as pré-etiquetas livres da linha, uma a cada 400 ms =="
+echo "(saída completa em $simulator_log)"
+# It connects to the station's server on 127.0.0.1:47103 as soon as the station listens, plays the
+# 16 boxes in about 7 s, and waits 5 s for the last answers.
+"$root/build/bin/linesim" torfresma --from-database "$database" --line 3 \
+  --bad-every 5 --faults erro1,garble --interval 400 --linger 5000 >"$simulator_log" 2>&1 &
+simulator_pid=$!
+
+echo
+echo "== Estação de produção automática ($seconds s) =="
+status=0
 "$root/build/bin/station_host" --database "$database" --workstation "$workstation" \
-  --run-for "${STATION_DEMO_SECONDS:-5}" --start \
-  --screenshot "${STATION_DEMO_SCREENSHOT:-$root/var/station.png}" "$@"
+  --line 3 --start --run-for "$seconds" --summary \
+  --screenshot "${STATION_DEMO_SCREENSHOT:-$root/var/station.png}" "$@" || status=$?
+
+stop_simulator
+echo
+echo "== Simulador =="
+# Its first line, any complaint, and its summary; the boxes and answers one by one are in the log.
+grep -E '^(linesim|summary:)' "$simulator_log" || echo "(nada; veja $simulator_log)"
+exit "$status"

@@ -1,6 +1,7 @@
 // The host launcher: opens the plant database, leaves the session rows a host leaves for the module,
 // loads the module library from its own folder, hands over the connection, opens the station window
 // and runs the event loop until the window closes (or for a given time), then releases the module.
+// Asked for, it then sums up the production records the run wrote.
 //
 // With no display the program runs on the offscreen platform; nobody can then press a button, so
 // the messages the module shows modally are written to the error output and answered with OK.
@@ -9,6 +10,7 @@
 #include "db/errors.h"
 #include "db/query.h"
 #include "module/station_module.h"
+#include "run_summary.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -39,9 +41,10 @@ struct Options {
     QString user;
     bool modal = false;
     int runForSeconds = 0;
-    QString line;       // the production line to select, by its id
-    bool start = false; // press the start button once the window is open
-    QString screenshot; // where to save a picture of the window before it closes
+    QString line;         // the production line to select, by its id
+    bool start = false;   // press the start button once the window is open
+    QString screenshot;   // where to save a picture of the window before it closes
+    bool summary = false; // sum up the production records of the run once it ends
 };
 
 void printError(const QString& text) {
@@ -126,8 +129,11 @@ bool parseOptions(const QApplication& app, Options& options) {
     const QCommandLineOption screenshot(QStringLiteral("screenshot"),
                                         QStringLiteral("Salva uma imagem da janela (PNG) antes de fechá-la."),
                                         QStringLiteral("arquivo"));
+    const QCommandLineOption summary(
+        QStringLiteral("summary"),
+        QStringLiteral("Ao terminar, resume as caixas que a estação tratou nesta execução."));
     parser.addOptions(
-        {database, company, language, workstation, user, modal, runFor, line, start, screenshot});
+        {database, company, language, workstation, user, modal, runFor, line, start, screenshot, summary});
     parser.process(app);
     options.database = parser.value(database);
     options.company = parser.value(company);
@@ -143,6 +149,7 @@ bool parseOptions(const QApplication& app, Options& options) {
     }
     options.start = parser.isSet(start);
     options.screenshot = parser.value(screenshot);
+    options.summary = parser.isSet(summary);
     bool ok = false;
     options.runForSeconds = parser.value(runFor).toInt(&ok);
     if (options.database.isEmpty() || !ok || options.runForSeconds < 0) {
@@ -268,11 +275,14 @@ int main(int argc, char** argv) {
         qputenv("ClientName", options.workstation.toUtf8());
 
     db::TDatabase database(QStringLiteral("Host"));
+    qint64 lastRecordBefore = 0; // the production records above it are the run's
     try {
         if (!QFileInfo::exists(options.database))
             throw db::DatabaseError(QStringLiteral("O arquivo %1 não existe").arg(options.database));
         database.openSqliteFile(options.database);
         writeSessionRows(database, options);
+        if (options.summary)
+            lastRecordBefore = host::lastProductionRecord(database);
     } catch (const std::exception& e) {
         printError(QStringLiteral("Banco de dados indisponível: %1").arg(QString::fromUtf8(e.what())));
         return DatabaseUnavailable;
@@ -345,5 +355,15 @@ int main(int argc, char** argv) {
     const int errors = answerer ? answerer->errorsShown() : 0;
     std::printf("Estação encerrada%s.\n",
                 errors ? qPrintable(QStringLiteral(" com %1 erro(s)").arg(errors)) : "");
+    if (options.summary) {
+        try {
+            std::printf("\n%s", qUtf8Printable(host::runSummary(database, lastRecordBefore)));
+            std::fflush(stdout);
+        } catch (const std::exception& e) {
+            printError(QStringLiteral("Não foi possível ler o resumo da execução: %1")
+                           .arg(QString::fromUtf8(e.what())));
+            return DatabaseUnavailable;
+        }
+    }
     return errors ? ErrorReported : Ok;
 }

@@ -506,7 +506,8 @@ const char* const kDescricao =
     "                (serial, on a pseudo-terminal) that sends the pre-label's packet\n"
     "\n"
     "Boxes come from --scenario FILE (one box a line: preetiqueta=100025 alfa=A100025 produto=1005\n"
-    "pecas=12 peso=19.87 falha=twice) or from the unused pre-labels of --from-database FILE.\n"
+    "pecas=12 peso=19.87 falha=twice) or from the unused pre-labels of --from-database FILE (of one\n"
+    "production line with --line N).\n"
     "Faults: drop garble silent twice erro1..erro4 (torfresma) noleido (aplipack) short\n"
     "(scale-reader).";
 
@@ -544,6 +545,9 @@ int main(int argc, char** argv) {
          QStringLiteral("FILE")},
         {QStringLiteral("count"), QStringLiteral("--from-database: at most N boxes (all)."),
          QStringLiteral("N")},
+        {QStringLiteral("line"),
+         QStringLiteral("--from-database: only the pre-labels of production line N (every line)."),
+         QStringLiteral("N")},
         {QStringLiteral("bad-every"), QStringLiteral("--from-database: every K-th box gets a fault (none)."),
          QStringLiteral("K")},
         {QStringLiteral("faults"),
@@ -566,6 +570,7 @@ int main(int argc, char** argv) {
     int atraso = 0;
     int esperaFinal = 0;
     QString origem;
+    int linhaProducao = 0;
     try {
         if (!parser.parse(app.arguments()))
             throw ErroUso{parser.errorText()};
@@ -629,7 +634,7 @@ int main(int argc, char** argv) {
         if (deArquivo == doBanco)
             throw ErroUso{
                 QStringLiteral("the boxes come from --scenario FILE or --from-database FILE (one of them)")};
-        for (const char* opcao : {"count", "bad-every", "faults"})
+        for (const char* opcao : {"count", "line", "bad-every", "faults"})
             if (parser.isSet(QString::fromLatin1(opcao)) && !doBanco)
                 throw ErroUso{
                     QStringLiteral("--%1 goes with --from-database").arg(QString::fromLatin1(opcao))};
@@ -641,26 +646,32 @@ int main(int argc, char** argv) {
             origem = parser.value(QStringLiteral("from-database"));
             const int quantidade = inteiro(parser, QStringLiteral("count"), std::numeric_limits<int>::max(),
                                            1, std::numeric_limits<int>::max());
+            linhaProducao = inteiro(parser, QStringLiteral("line"), 0, 1, std::numeric_limits<int>::max());
             const int aCadaRuim = inteiro(parser, QStringLiteral("bad-every"), 0, 0, 1000000);
             QStringList falhas = modo->falhasPadrao();
             if (parser.isSet(QStringLiteral("faults")))
                 falhas = parser.value(QStringLiteral("faults")).split(QLatin1Char(','), Qt::SkipEmptyParts);
             for (QString& falha : falhas)
                 falha = falha.trimmed();
-            caixas = cenarioDoBanco(origem, quantidade, aCadaRuim, falhas, &erro);
+            caixas = cenarioDoBanco(origem, quantidade, aCadaRuim, falhas, &erro, linhaProducao);
         }
         if (!erro.isEmpty())
             throw ErroUso{erro};
         if (caixas.isEmpty())
-            throw ErroUso{QStringLiteral("%1 holds no box to play").arg(origem)};
+            throw ErroUso{
+                linhaProducao > 0
+                    ? QStringLiteral("%1 holds no box to play on line %2").arg(origem).arg(linhaProducao)
+                    : QStringLiteral("%1 holds no box to play").arg(origem)};
     } catch (const ErroUso& uso) {
         aviso(uso.mensagem);
         err() << "Try 'linesim --help'." << Qt::endl;
         return 2;
     }
 
-    out() << "linesim " << modo->nome() << ": " << caixas.size() << " box(es) from " << origem
-          << ", one every " << intervalo << " ms" << Qt::endl;
+    out() << "linesim " << modo->nome() << ": " << caixas.size() << " box(es) from " << origem;
+    if (linhaProducao > 0)
+        out() << " (line " << linhaProducao << ')';
+    out() << ", one every " << intervalo << " ms" << Qt::endl;
     // Ended by a signal from here on, the links are removed on the way out; a closed output is
     // no reason to leave them behind either.
     std::signal(SIGPIPE, SIG_IGN);

@@ -143,7 +143,7 @@ QList<Caixa> lerArquivoCenario(const QString& caminho, QString* erro) {
 }
 
 QList<Caixa> cenarioDoBanco(const QString& arquivoBanco, int quantidade, int aCadaRuim,
-                            const QStringList& falhasRuins, QString* erro) {
+                            const QStringList& falhasRuins, QString* erro, qint64 linhaProducao) {
     QStringList falhas;
     for (const QString& falha : falhasRuins) {
         if (falha.isEmpty() || !falhaConhecida(falha.toLower()))
@@ -158,6 +158,7 @@ QList<Caixa> cenarioDoBanco(const QString& arquivoBanco, int quantidade, int aCa
     // pre-label through that record, and the pre-label gets the date it was weighed into a lot.
     // The weight window: the product's standard weight window if it has one, else 10 to 20 kg,
     // narrowed to the weight limits the active orders of the pre-label's line set for the product.
+    // With a production line, only that line's pre-labels.
     const QString consulta = QStringLiteral(
         "select pe.id_pre_etiqueta, pe.id_alfa, p.codigo_produto, pe.pecas, p.permite_peso_padrao, "
         "       p.peso_liquido, p.variacao_peso_padrao_minimo, p.variacao_peso_padrao_maximo, "
@@ -176,6 +177,7 @@ QList<Caixa> cenarioDoBanco(const QString& arquivoBanco, int quantidade, int aCa
         " where pe.data_criacao is null "
         "   and not exists (select 1 from zolta_pcp.producao_automatica pa "
         "                    where pa.id_pre_etiqueta = pe.id_pre_etiqueta) "
+        "   and (:linha = 0 or pe.id_linha_producao = :linha) "
         " order by pe.id_pre_etiqueta");
 
     static QAtomicInt conexoes;
@@ -183,7 +185,8 @@ QList<Caixa> cenarioDoBanco(const QString& arquivoBanco, int quantidade, int aCa
     try {
         db::TDatabase banco(QStringLiteral("linesim_cenario_%1").arg(conexoes.fetchAndAddRelaxed(1)));
         banco.openSqliteFile(arquivoBanco, db::TDatabase::OpenMode::ReadOnly);
-        linhas = banco.execute(consulta);
+        linhas = banco.execute(
+            consulta, {{QStringLiteral("linha"), db::Value(static_cast<std::int64_t>(linhaProducao))}});
     } catch (const std::exception& falha) {
         return falhou(erro, QStringLiteral("cannot read the pre-labels of %1: %2")
                                 .arg(arquivoBanco, QString::fromUtf8(falha.what())));

@@ -65,9 +65,10 @@ QList<Caixa> lerCenario(const QString& texto, QString* erro);
 QList<Caixa> lerArquivoCenario(const QString& caminho, QString* erro);
 // Boxes for the unused pre-labels of a plant database (SQLite file): each pre-label's number, id
 // and product, `pecas` pieces and a weight between the product's limits (or 10 to 20 kg); every
-// `aCadaRuim`-th box (0 = none) gets a fault, in turn from `falhasRuins`. At most `quantidade` boxes.
+// `aCadaRuim`-th box (0 = none) gets a fault, in turn from `falhasRuins`. At most `quantidade` boxes;
+// with `linhaProducao` (0 = every line), only the pre-labels of that production line.
 QList<Caixa> cenarioDoBanco(const QString& arquivoBanco, int quantidade, int aCadaRuim,
-                            const QStringList& falhasRuins, QString* erro);
+                            const QStringList& falhasRuins, QString* erro, qint64 linhaProducao = 0);
 
 // Line equipment: a TCP client of the station's server. It sends readings and keeps every answer.
 // Its messages have no terminator, so it pauses between two messages ("twice").

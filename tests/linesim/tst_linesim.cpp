@@ -298,6 +298,52 @@ private slots:
                  QStringList({"", "", "erro1", "", "", "garble", "", "", "erro1", "", "", "garble", ""}));
     }
 
+    void cenarioDoBancoDeUmaLinha_data() {
+        QTest::addColumn<qint64>("linha");
+        QTest::addColumn<qint64>("primeira");
+        QTest::addColumn<qint64>("ultima");
+        QTest::newRow("line 2") << qint64{2} << qint64{100013} << qint64{100024};
+        QTest::newRow("line 3") << qint64{3} << qint64{100025} << qint64{100040};
+        // 100052 is used: the demo's earlier production records name it.
+        QTest::newRow("line 4") << qint64{4} << qint64{100041} << qint64{100051};
+        QTest::newRow("no such line") << qint64{9} << qint64{0} << qint64{-1};
+    }
+    void cenarioDoBancoDeUmaLinha() {
+        QFETCH(qint64, linha);
+        QFETCH(qint64, primeira);
+        QFETCH(qint64, ultima);
+        const QString arquivo = m_plant.freshCopy();
+        QString erro;
+        const QList<Caixa> caixas = cenarioDoBanco(
+            arquivo, 1000, 5, {QStringLiteral("erro1"), QStringLiteral("garble")}, &erro, linha);
+        QVERIFY2(erro.isEmpty(), qPrintable(erro));
+        QList<qint64> numeros;
+        QStringList falhas;
+        for (const Caixa& c : caixas) {
+            numeros << c.preEtiqueta;
+            if (!c.falha.isEmpty())
+                falhas << QStringLiteral("%1 %2").arg(c.preEtiqueta).arg(c.falha);
+        }
+        QList<qint64> esperados;
+        for (qint64 n = primeira; n <= ultima; ++n)
+            esperados << n;
+        QCOMPARE(numeros, esperados);
+        // The faults fall on every fifth box of the line, not of the whole list.
+        for (qsizetype i = 4; i < esperados.size(); i += 5)
+            QVERIFY2(
+                falhas.contains(QStringLiteral("%1 %2")
+                                    .arg(esperados[i])
+                                    .arg(i / 5 % 2 ? QStringLiteral("garble") : QStringLiteral("erro1"))),
+                qPrintable(falhas.join(u", ")));
+        QCOMPARE(falhas.size(), esperados.size() / 5);
+        // Every box is the one the whole list gives for that pre-label, but for its fault.
+        const QList<Caixa> todas = cenarioDoBanco(arquivo, 1000, 0, {}, &erro);
+        for (Caixa c : caixas) {
+            c.falha.clear();
+            QVERIFY(descrever(todas).contains(descrever(c)));
+        }
+    }
+
     void cenarioDoBancoRecusado_data() {
         QTest::addColumn<QString>("arquivo");
         QTest::addColumn<QStringList>("falhas");

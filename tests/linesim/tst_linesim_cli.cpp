@@ -1,5 +1,6 @@
 // The command-line simulator as a person runs it: against a server standing for the station, with
 // bad usage, and a serial scale and reader ended by SIGTERM.
+#include "plant_file.h"
 #include "simulated_equipment.h"
 
 #include <QProcess>
@@ -28,6 +29,8 @@ QString escrever(const QTemporaryDir& pasta, const QString& nome, const QByteArr
 
 class TestLinesimCli : public QObject {
     Q_OBJECT
+
+    PlantFile m_plant;
 
 private slots:
     void torfresmaContraOServidorDaEstacao() {
@@ -102,6 +105,13 @@ private slots:
                                   << "is not a port";
         QTest::newRow("count without database") << QStringList{"aplipack", "--scenario", "x", "--count", "3"}
                                                 << "--count goes with --from-database";
+        QTest::newRow("line without database") << QStringList{"torfresma", "--scenario", "x", "--line", "3"}
+                                               << "--line goes with --from-database";
+        QTest::newRow("bad line") << QStringList{"torfresma", "--from-database", "@/plant.db", "--line", "0"}
+                                  << "--line takes a whole number from 1";
+        QTest::newRow("line without pre-labels")
+            << QStringList{"torfresma", "--from-database", "@/plant.db", "--line", "9"}
+            << "plant.db holds no box to play on line 9";
         QTest::newRow("unreadable scenario")
             << QStringList{"aplipack", "--scenario", "@/missing.txt"} << "cannot read the scenario";
         QTest::newRow("malformed scenario") << QStringList{"aplipack", "--scenario", "@/ruim.txt"}
@@ -114,6 +124,7 @@ private slots:
         QFETCH(QString, mensagem);
         QTemporaryDir pasta;
         escrever(pasta, QStringLiteral("ruim.txt"), "preetiqueta=1\npreetiqueta=2 falha=boom\n");
+        QVERIFY(QFile::copy(m_plant.freshCopy(), pasta.filePath(QStringLiteral("plant.db"))));
         for (QString& argumento : argumentos)
             argumento.replace(QStringLiteral("@"), pasta.path());
         QProcess linesim;

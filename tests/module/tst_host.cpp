@@ -1,11 +1,17 @@
 // The host launcher as a program: it opens the plant database, leaves its session rows, loads the
 // module beside it, opens the station and releases everything; failures end it with their own code.
+// The summary of a run, over the production records written meanwhile.
+#include "common/conventions.h"
 #include "db/query.h"
 #include "plant_file.h"
+#include "run_summary.h"
 
+#include <QDeadlineTimer>
 #include <QFileInfo>
 #include <QImage>
 #include <QProcess>
+#include <QTcpServer>
+#include <QTcpSocket>
 
 class TestHost : public QObject {
     Q_OBJECT
@@ -36,6 +42,8 @@ class TestHost : public QObject {
     }
 
 private slots:
+    void initTestCase() { common::setFormatSettings(common::FormatSettings{}); }
+
     void runsTheStationAndReleasesTheModule() {
         const QString path = m_plant.freshCopy();
         const Run run = runHost({"--database", path, "--company", "1", "--language", "3", "--workstation",
@@ -63,6 +71,110 @@ private slots:
         QCOMPARE(runHost({"--database", m_plant.freshCopy(), "--line", "99", "--run-for", "1"}).exitCode, 4);
         QCOMPARE(runHost({"--database", m_plant.freshCopy(), "--line", "quatro", "--run-for", "1"}).exitCode,
                  4);
+    }
+
+    void summaryOfTheBoxesOfTheRun() {
+        // Line 03's equipment connects to the station's server, here on a free port.
+        const QString path = m_plant.freshCopy();
+        quint16 port = 0;
+        {
+            QTcpServer probe;
+            QVERIFY(probe.listen(QHostAddress::LocalHost));
+            port = probe.serverPort();
+        }
+        {
+            db::TDatabase database(QStringLiteral("Prepare"));
+            database.openSqliteFile(path);
+            database.execute(QStringLiteral("update zolta_pcp.linha_producao set port_automatizacao = %1 "
+                                            "where id_linha_producao = 3")
+                                 .arg(port));
+        }
+        QProcess host;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+        host.setProcessEnvironment(env);
+        host.start(QStringLiteral(STATION_HOST_FILE),
+                   {"--database", path, "--workstation", "ESTACAO-TESTE", "--line", "3", "--start",
+                    "--run-for", "6", "--summary"});
+
+        // The equipment reports a reader timeout once the station listens: one rejected box.
+        QTcpSocket equipment;
+        const QDeadlineTimer deadline(20000);
+        while (equipment.state() != QAbstractSocket::ConnectedState && !deadline.hasExpired()) {
+            equipment.abort();
+            equipment.connectToHost(QHostAddress::LocalHost, port);
+            if (!equipment.waitForConnected(250))
+                QTest::qWait(100);
+        }
+        QVERIFY2(equipment.state() == QAbstractSocket::ConnectedState, qPrintable(equipment.errorString()));
+        equipment.write("ERRO1");
+        QByteArray answer;
+        while (!answer.contains("ERROR_0024") && equipment.waitForReadyRead(10000))
+            answer += equipment.readAll();
+        QVERIFY2(answer.startsWith("400: ERROR_0024"), answer.constData());
+
+        QVERIFY(host.waitForFinished(60000));
+        const QString out = QString::fromUtf8(host.readAllStandardOutput());
+        QVERIFY2(host.exitCode() == 0, qPrintable(QString::fromUtf8(host.readAllStandardError())));
+        // The demo's earlier records (one of them the same code) are not the run's.
+        QVERIFY2(out.contains(QString::fromUtf8("Estação encerrada.\n\n"
+                                                "== Resumo da execução ==\n"
+                                                "Caixas lidas: 1\n"
+                                                "Aceitas: 0 (caixas gravadas: 0, 0,000 kg)\n"
+                                                "Rejeitadas: 1\n"
+                                                "  ERROR_0024: Timeout do leitor (ERRO1) Torfresma ... 1\n")),
+                 qPrintable(out));
+    }
+
+    void summaryOfTheRecordsWrittenAfterTheStart_data() {
+        QTest::addColumn<QStringList>("statements");
+        QTest::addColumn<QString>("summary");
+        QTest::newRow("nothing written") << QStringList()
+                                         << QString::fromUtf8("== Resumo da execução ==\n"
+                                                              "Caixas lidas: 0\n"
+                                                              "Aceitas: 0 (caixas gravadas: 0, 0,000 kg)\n"
+                                                              "Rejeitadas: 0\n");
+        // Stock entry 503 belongs to a record of before the start; 501 is named by two of the run's.
+        QTest::newRow("accepted, rejected and failed")
+            << QStringList{"insert into zolta_pcp.lote_entrada (id_lote_entrada, numero_caixa, peso) values "
+                           "(501, '501', 18.5)",
+                           "insert into zolta_pcp.lote_entrada (id_lote_entrada, numero_caixa, peso) "
+                           "values (502, '502', 1200.125)",
+                           "insert into zolta_pcp.lote_entrada (id_lote_entrada, numero_caixa, peso) values "
+                           "(503, '503', 7)",
+                           "update zolta_pcp.producao_automatica set id_lote_entrada = 503 where "
+                           "id_producao_automatica = 1",
+                           "insert into zolta_pcp.producao_automatica (id_producao_automatica, "
+                           "mensagem_erro, id_lote_entrada) "
+                           "values (1001, 'Gerado Lote Entrada', 501), "
+                           "(1002, 'ERROR_0009: Peso acima do permitido', null), "
+                           "(1003, 'Gerado Lote Entrada', 502), "
+                           "(1004, 'ERROR_0024: Timeout do leitor (ERRO1) Torfresma', null), "
+                           "(1005, 'ERROR_0024: Timeout do leitor (ERRO1) Torfresma, de novo', null), "
+                           "(1006, null, null), "
+                           "(1007, '', null), "
+                           "(1008, 'Falha ao gravar: database is locked', 501)"}
+            << QString::fromUtf8("== Resumo da execução ==\n"
+                                 "Caixas lidas: 8\n"
+                                 "Aceitas: 2 (caixas gravadas: 2, 1.218,625 kg)\n"
+                                 "Rejeitadas: 3\n"
+                                 "  ERROR_0024: Timeout do leitor (ERRO1) Torfresma ... 2\n"
+                                 "  ERROR_0009: Peso acima do permitido ... 1\n"
+                                 "Falhas: 3\n"
+                                 "  (sem mensagem) ... 2\n"
+                                 "  Falha ao gravar: database is locked ... 1\n");
+    }
+    void summaryOfTheRecordsWrittenAfterTheStart() {
+        QFETCH(QStringList, statements);
+        QFETCH(QString, summary);
+        db::TDatabase database(QStringLiteral("Summary"));
+        database.openSqliteFile(m_plant.freshCopy());
+        // The demo's own records (rejected boxes) are before the start and left out.
+        const qint64 start = host::lastProductionRecord(database);
+        QVERIFY(start > 0);
+        for (const QString& statement : statements)
+            database.execute(statement);
+        QCOMPARE(host::runSummary(database, start), summary);
     }
 
     void failuresEndWithTheirOwnCode() {

@@ -1,0 +1,20 @@
+#pragma once
+// What a station run did, read back from the production records it wrote: the host notes the last
+// record before the station opens and, when the run ends, sums up the records written since.
+
+#include "db/database.h"
+
+#include <QString>
+
+namespace host {
+
+// The highest key of zolta_pcp.producao_automatica (0 when the table is empty).
+qint64 lastProductionRecord(db::TDatabase& database);
+
+// The summary of the production records above `afterRecord`, one item a line: the boxes read, the
+// accepted ones ("Gerado Lote Entrada") with the stock entries those records link and their net
+// weight, the rejected ones per error code ("ERROR_nnnn: text", the text of the code's first record),
+// and the failed turns (any other text) per text. Numbers in the workstation's format.
+QString runSummary(db::TDatabase& database, qint64 afterRecord);
+
+} // namespace host
