@@ -158,6 +158,8 @@ QList<Caixa> cenarioDoBanco(const QString& arquivoBanco, int quantidade, int aCa
     // pre-label through that record, and the pre-label gets the date it was weighed into a lot.
     // The weight window: the product's standard weight window if it has one, else 10 to 20 kg,
     // narrowed to the weight limits the active orders of the pre-label's line set for the product.
+    // That is the box's net weight: the scale weighs it in its packaging (the box, or the plastic
+    // wrapping that replaces it, and each piece's own wrap).
     // With a production line, only that line's pre-labels.
     const QString consulta = QStringLiteral(
         "select pe.id_pre_etiqueta, pe.id_alfa, p.codigo_produto, pe.pecas, p.permite_peso_padrao, "
@@ -171,9 +173,13 @@ QList<Caixa> cenarioDoBanco(const QString& arquivoBanco, int quantidade, int aCa
         "          join zolta_pcp.tabela_pcp t on t.id_tabela_pcp = i.id_tabela_pcp "
         "         where t.id_linha_producao = pe.id_linha_producao "
         "           and i.sequencial_produto = pe.sequencial_produto "
-        "           and t.situacao = 'A' and i.situacao = 'A') maximo_ordem "
+        "           and t.situacao = 'A' and i.situacao = 'A') maximo_ordem, "
+        "       decode(nvl(emb.utiliza_embalagem_plastica, 0), 1, emb.peso_embalagem_plastica, emb.peso) "
+        "tara_embalagem, "
+        "       emb.peso_embalagem_individual "
         "  from zolta_pcp.pre_etiqueta pe "
         "  join zolta_ven.produto p on p.sequencial_produto = pe.sequencial_produto "
+        "  left join zolta_ven.embalagem emb on emb.id_embalagem = p.id_embalagem "
         " where pe.data_criacao is null "
         "   and not exists (select 1 from zolta_pcp.producao_automatica pa "
         "                    where pa.id_pre_etiqueta = pe.id_pre_etiqueta) "
@@ -225,11 +231,13 @@ QList<Caixa> cenarioDoBanco(const QString& arquivoBanco, int quantidade, int aCa
         const auto centesimoMinimo = static_cast<qint64>(std::ceil(minimo * 100 - 1e-6));
         const auto centesimoMaximo =
             std::max(centesimoMinimo, static_cast<qint64>(std::floor(maximo * 100 + 1e-6)));
-        caixa.pesoKg = static_cast<double>(sorteio.bounded(centesimoMinimo, centesimoMaximo + 1)) / 100.0;
+        const qint64 liquidoCentesimos = sorteio.bounded(centesimoMinimo, centesimoMaximo + 1);
         const qint64 pecasEtiqueta = linha[3].isNull() ? 0 : linha[3].asInteger();
         caixa.pecas = pecasEtiqueta > 0 && pecasEtiqueta <= kMaisPecas
                           ? static_cast<int>(pecasEtiqueta)
                           : static_cast<int>(sorteio.bounded(8, 17));
+        const double tara = linha[10].asFloat() + caixa.pecas * linha[11].asFloat();
+        caixa.pesoKg = static_cast<double>(liquidoCentesimos + qRound64(tara * 100)) / 100.0;
 
         const auto numero = caixas.size() + 1;
         if (aCadaRuim > 0 && !falhas.isEmpty() && numero % aCadaRuim == 0)

@@ -242,22 +242,26 @@ private slots:
             QVERIFY2(c.pecas >= 8 && c.pecas <= 16, qPrintable(descrever(c)));
             QCOMPARE(qRound64(c.pesoKg * 100) / 100.0, c.pesoKg);
         }
-        // Products and weights per line of the demo: the standard-weight window of product 1003
-        // (18 kg, -0.5/+1.0), else 10 to 20 kg narrowed by the orders of the pre-label's line.
+        // Products and net weights per line of the demo: the standard-weight window of product 1003
+        // (18 kg, -0.5/+1.0), else 10 to 20 kg narrowed by the orders of the pre-label's line. The
+        // scale weighs the packaging too: a 0.8 kg box, a 1.5 kg crate, or a 0.05 kg wrapping with
+        // 0.01 kg a piece.
         struct Faixa {
             qint64 primeira, ultima, produto;
-            double minimo, maximo;
+            double minimo, maximo, tara, taraPeca;
         };
-        const Faixa faixas[] = {{100001, 100006, 1001, 10, 20},   {100007, 100012, 1002, 10, 20},
-                                {100013, 100018, 1003, 17.5, 19}, {100019, 100024, 1004, 10, 20},
-                                {100025, 100036, 1005, 15, 20},   {100037, 100040, 1001, 10, 20},
-                                {100041, 100046, 1002, 10, 20},   {100047, 100051, 1006, 10, 20}};
+        const Faixa faixas[] = {
+            {100001, 100006, 1001, 10, 20, 0.8, 0},   {100007, 100012, 1002, 10, 20, 0.8, 0},
+            {100013, 100018, 1003, 17.5, 19, 1.5, 0}, {100019, 100024, 1004, 10, 20, 0.05, 0.01},
+            {100025, 100036, 1005, 15, 20, 0.8, 0},   {100037, 100040, 1001, 10, 20, 0.8, 0},
+            {100041, 100046, 1002, 10, 20, 0.8, 0},   {100047, 100051, 1006, 10, 20, 0.8, 0}};
         for (const Caixa& c : caixas) {
             for (const Faixa& f : faixas) {
                 if (c.preEtiqueta < f.primeira || c.preEtiqueta > f.ultima)
                     continue;
                 QCOMPARE(c.codigoProduto, f.produto);
-                QVERIFY2(c.pesoKg >= f.minimo && c.pesoKg <= f.maximo, qPrintable(descrever(c)));
+                const double liquido = c.pesoKg - f.tara - c.pecas * f.taraPeca;
+                QVERIFY2(liquido >= f.minimo - 1e-9 && liquido <= f.maximo + 1e-9, qPrintable(descrever(c)));
             }
         }
         // The same database gives the same boxes.
