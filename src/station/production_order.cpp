@@ -36,6 +36,8 @@ db::Value campo(const db::TQuery& consulta, const char* nome) {
 } // namespace
 
 db::DateTime TThreadLeitura::diaDeProducao() {
+    if (m_diaDeProducao)
+        return *m_diaDeProducao;
     // The server's clock and the company's parameters as they are now (the time of day is part of
     // the parameters' row).
     Q_Aux->close();
@@ -51,7 +53,8 @@ db::DateTime TThreadLeitura::diaDeProducao() {
     const QString horaAtual = parametrosAtuais.valor(QStringLiteral("hora_transacao")).asString();
     const double hoje = std::floor(shell::DataHoraServidor().days);
     const bool diaAindaNaoComecou = !inicioDoDia.isEmpty() && horaAtual < inicioDoDia;
-    return db::DateTime{diaAindaNaoComecou ? hoje - 1 : hoje};
+    m_diaDeProducao = db::DateTime{diaAindaNaoComecou ? hoje - 1 : hoje};
+    return *m_diaDeProducao;
 }
 
 void TThreadLeitura::SelecionaOrdemProducao(const QString& codigo) {

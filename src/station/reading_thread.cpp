@@ -119,6 +119,7 @@ void TThreadLeitura::LimparCiclo() {
     data_Validade = db::Value();
     data_abate = db::Value();
     numero_op.clear();
+    m_diaDeProducao.reset();
     vIdLoteEntrada = 0;
     vPesoPadraoReal = 0;
     vIdProcesso = 0;

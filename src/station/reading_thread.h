@@ -15,6 +15,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 
 class QLineEdit;
 
@@ -188,9 +189,10 @@ private:
     void GravaCaixaAceita();
     // Step 15: the production record of a rejected box and the equipment's answer.
     void GravaCaixaRejeitada();
-    // The production date of a box read now: the server's date, the day before while the
-    // company's production day has not begun yet.
+    // The production date of this turn's box: the server's date, the day before while the
+    // company's production day has not begun yet. Read once a turn.
     db::DateTime diaDeProducao();
+    std::optional<db::DateTime> m_diaDeProducao;
     // A column of the pre-label's line (Q_LinhaProducao); null before the line was found.
     db::Value linhaDaPreEtiqueta(const QString& coluna) const;
     // The piece count of the reading (an empty count is 0).

@@ -10,9 +10,17 @@
 #include "station/station_window.h"
 
 #include <QPointer>
+#include <QTcpServer>
 #include <atomic>
 #include <deque>
 #include <mutex>
+
+// A loopback TCP port nobody listens on.
+inline quint16 portaLivre() {
+    QTcpServer sonda;
+    sonda.listen(QHostAddress::LocalHost, 0);
+    return sonda.serverPort();
+}
 
 struct TurnoDeTeste {
     QString leitura = QString();

@@ -22,12 +22,6 @@ namespace {
 
 const QString kAceita = QStringLiteral("Gerado Lote Entrada");
 
-quint16 portaLivre() {
-    QTcpServer sonda;
-    sonda.listen(QHostAddress::LocalHost, 0);
-    return sonda.serverPort();
-}
-
 // A reading as the equipment writes it: product (9), pre-label (10), temperature, line type, a
 // free position, pieces (2), "%", grams and "g".
 QString leitura(const QString& produto, const QString& preEtiqueta, const QString& pecas,

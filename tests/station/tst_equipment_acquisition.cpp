@@ -37,12 +37,6 @@ char* toString(const Entrega& entrega) {
     return QTest::toString(QStringLiteral("[%1 | %2]").arg(entrega.leitura, entrega.erro));
 }
 
-quint16 portaLivre() {
-    QTcpServer sonda;
-    sonda.listen(QHostAddress::LocalHost, 0);
-    return sonda.serverPort();
-}
-
 const QString kAdvertencia = QString::fromUtf8(".:: Advertência ::.");
 
 // The demo box of pre-label 100001 (product 1001 on the controller line).
