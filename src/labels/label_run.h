@@ -1,0 +1,75 @@
+#pragma once
+// One label run: the generator's own copy of the request, the flags its steps share, and the steps
+// themselves (box numbering and recording, layouts and printing). The generator thread drives the
+// steps in their order; the window updates and the message display are hooks it runs on the main
+// thread, so the steps can also be driven directly (tests, tools) with hooks of their own.
+
+#include "labels/label_record.h"
+
+#include <QString>
+#include <cstdint>
+
+namespace db {
+class TDatabase;
+}
+
+namespace labels {
+
+class TExecucaoEtiqueta {
+public:
+    // Copies the request. An internal-label request produces one label and offers the asked-for
+    // count to the layout; any other request carries no extra layout parameters.
+    TExecucaoEtiqueta(const TEtiqueta& etq, bool etqInterna);
+    virtual ~TExecucaoEtiqueta();
+    TExecucaoEtiqueta(const TExecucaoEtiqueta&) = delete;
+    TExecucaoEtiqueta& operator=(const TExecucaoEtiqueta&) = delete;
+
+    bool validouEtq = true;        // the current label passed every check so far
+    bool etiquetaImpressa = false; // result of the last layout attempted
+    bool Impressaodll = false;     // the legacy label being built is sent directly, not by file
+    QString mensagemSincronizada;
+    std::int32_t tamanhoFonteMsg = 0;
+    bool disparaSomErro = false;
+    std::int32_t quantidadeEtiquetasInternas = 0;
+    TEtiqueta etiqueta;
+    QString dataBaseNameThread; // "data_base" when the request names none
+
+    // The connection the run works on (the one named by dataBaseNameThread).
+    db::TDatabase& banco() const;
+
+    // Shows mensagemSincronizada with tamanhoFonteMsg and the error sound when disparaSomErro.
+    // The generator shows it on the main thread and waits until the operator closed it.
+    virtual void MostraMensagem() = 0;
+    // Every problem a step reports: the text, its font size, the error sound.
+    void mostraProblema(const QString& texto, std::int32_t tamanhoFonte);
+
+    // --- Box numbering and recording, and their undo (box_persistence.cpp) ---
+    // A new box number for the request's line, or empty when building it failed; refreshes
+    // codigoFabricaCodBar.
+    QString GeraNumeroCaixa();
+    // Records the box (only when validouEtq) and sets idLoteEntradaGerado; throws when that fails,
+    // after undoing what the failure left.
+    void GravaLoteEntrada();
+    // Records the slaughter lots of the box (only when validouEtq); throws on failure.
+    void GravaLoteAbate();
+    // Puts the box in a shelf slot; false (box undone) when that failed.
+    bool EnderecaPrateleira();
+    // Second copy: marks the box and logs the copy; clears the mark again when printing failed.
+    void MarcaSegundaVia();
+    void DesmarcaSegundaVia();
+    // Marks the slaughter record of the request's badge after printing.
+    void MarcaRegistroAbate();
+    // Undoes the box with a reason ("01-" ... "06-"); at most once per label.
+    void CancelaCaixa(const QString& motivo);
+
+    // --- Layouts and printing (label_layouts.cpp, zpl_parameters.cpp, printer_output.cpp) ---
+    // Produces one label from the primary or the secondary layout; true when it was handed to the
+    // printer or there was nothing to print. Sets etiquetaImpressa. Throws (ending the run) when the
+    // layout does not exist.
+    bool ImprimeEtiqueta(bool secundaria);
+
+protected:
+    bool m_caixaCancelada = false; // CancelaCaixa already ran for the current label
+};
+
+} // namespace labels
