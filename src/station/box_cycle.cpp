@@ -79,11 +79,13 @@ void TThreadLeitura::CicloCaixa() {
         // 14. Accept.
         if (vERRO.isEmpty()) {
             GravaCaixaAceita();
+            GeraEtiquetaCaixa(1, numero_caixa);
             if (vEsteira == kTorfresma)
                 ResponderEquipamento(kRespostaAceita);
             Aguardando();
             ExecutaBotaoAtualizar();
         }
+        // A box whose label failed (ERROR_9992) stays recorded and goes on as rejected too.
     }
 
     // 15. Reject.
@@ -319,7 +321,9 @@ void TThreadLeitura::GravaCaixaRejeitada() {
     if (vIdLoteEntrada > 0)
         registro.id_lote_entrada = db::Value(vIdLoteEntrada);
     registro.data_producao = data_producao;
-    GravarProducaoAutomatica(*Q_Aux, *Q_InsereProducao_Automatica, registro);
+    const double chave = GravarProducaoAutomatica(*Q_Aux, *Q_InsereProducao_Automatica, registro);
+    if (vImprimiEtiquetaErro == 1)
+        ImpressaoErro(1, QString::number(static_cast<qint64>(chave)), idioma_padrao);
     if (vEsteira == kTorfresma)
         ResponderEquipamento(QStringLiteral("400: ") + vERRO);
 }

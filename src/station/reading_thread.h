@@ -187,8 +187,13 @@ private:
     void CarregaProcessoEOrigem();
     // Step 14: box number, stock entry, order item, production record.
     void GravaCaixaAceita();
-    // Step 15: the production record of a rejected box and the equipment's answer.
+    // Step 15: the production record of a rejected box, its error label and the equipment's answer.
     void GravaCaixaRejeitada();
+    // Labels (label_requests.cpp): the box label of an accepted box (ERROR_9992 with its record
+    // when the request fails), the layout it uses, and the error label of a rejected box.
+    void GeraEtiquetaCaixa(int quantidade, const QString& numero);
+    double BuscaLayoutEtiqueta();
+    bool ImpressaoErro(int qtd, const QString& NumeroCaixa, double idioma);
     // The production date of this turn's box: the server's date, the day before while the
     // company's production day has not begun yet. Read once a turn.
     db::DateTime diaDeProducao();

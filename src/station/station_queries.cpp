@@ -305,7 +305,7 @@ QString Q_DetalhesProduto() {
     return QStringLiteral(
         "select p.sequencial_produto, p.codigo_produto, p.descricao, p.permite_peso_padrao,\n"
         "       p.tipo_peso_padrao, p.peso_liquido, p.peso_bruto, p.tipo_classificacao,\n"
-        "       p.utiliza_gancheira, p.tara_gancheira, p.tara_carretilha,\n"
+        "       p.utiliza_gancheira, p.tara_gancheira, p.tara_carretilha, p.dias_congelamento,\n"
         "       p.variacao_peso_padrao_minimo, p.variacao_peso_padrao_maximo,\n"
         "       op.quantidade_produzir + op.quantidade_produzir * nvl(op.tolerancia, 0) / 100 "
         "quantidade_produzir,\n"
@@ -385,6 +385,29 @@ QString Q_InsereLoteEntrada() {
         "   decode(:id_processo, 0, null, :id_processo))");
 }
 
+// The label layout of the box's order item: its own, or its reprocessing layout when asked for.
+QString Q_Layout_Ordem() {
+    return QStringLiteral(
+        "select decode(:layout_reprocesso, 'S', i.id_layout_exp_reprocesso, i.id_layout_exp) id_layout_exp,\n"
+        "       i.id_idioma, l.ativo\n"
+        "  from zolta_pcp.item_tabela_pcp i\n"
+        "  join zolta_ven.produto p on p.sequencial_produto = i.sequencial_produto\n"
+        "  left join zolta_ven.layout_exp l\n"
+        "    on l.id_layout_exp = decode(:layout_reprocesso, 'S', i.id_layout_exp_reprocesso, "
+        "i.id_layout_exp)\n"
+        " where p.codigo_produto = :codigo_produto\n"
+        "   and i.id_tabela_pcp = :id_tabela_pcp");
+}
+
+// The label layout of the product's material.
+QString Q_Layout() {
+    return QStringLiteral("select l.ID_LAYOUT_EXP, l.ID_IDIOMA, l.ATIVO\n"
+                          "  from zolta_ven.produto p\n"
+                          "  join zolta_mat.material m on m.codigo_material = p.codigo_material\n"
+                          "  join zolta_ven.layout_exp l on l.id_layout_exp = m.id_layout_exp\n"
+                          " where p.codigo_produto = :CODIGO_PRODUTO");
+}
+
 QString textoDoModelo(const QString& nome) {
     static const QHash<QString, QString (*)()> textos{
         {QStringLiteral("Q_Balanca"), &Q_Balanca},
@@ -396,6 +419,8 @@ QString textoDoModelo(const QString& nome) {
         {QStringLiteral("Q_InsereLoteEntrada"), &Q_InsereLoteEntrada},
         {QStringLiteral("Q_Tara"), &Q_Tara},
         {QStringLiteral("Q_InsereProducao_Automatica"), &Q_InsereProducao_Automatica},
+        {QStringLiteral("Q_Layout_Ordem"), &Q_Layout_Ordem},
+        {QStringLiteral("Q_Layout"), &Q_Layout},
         {QStringLiteral("Q_LinhaProducao"), &Q_LinhaProducao},
         {QStringLiteral("Q_ValidarEtiqueta"), &Q_ValidarEtiqueta},
     };

@@ -1,0 +1,259 @@
+#include "labels/label_generator.h"
+
+#include "db/query.h"
+#include "module/message_window.h"
+
+#include <QCoreApplication>
+#include <QLoggingCategory>
+#include <QProgressBar>
+#include <QStatusBar>
+#include <QWidget>
+#include <chrono>
+
+namespace labels {
+
+namespace {
+
+Q_LOGGING_CATEGORY(lcGerador, "station.labels")
+
+constexpr auto kTempoConfirmacao = std::chrono::milliseconds(800);
+
+// Window refreshes are best effort: a dataset that cannot be reopened leaves the run going.
+template <typename Work> void ignorandoErros(Work&& work) {
+    try {
+        work();
+    } catch (const std::exception& erro) {
+        qCDebug(lcGerador) << "window refresh failed:" << erro.what();
+    }
+}
+
+void reabre(db::TQuery& consulta) {
+    consulta.close();
+    consulta.open();
+}
+
+} // namespace
+
+std::mutex& SecaoCriticaImpressao() {
+    static std::mutex secao;
+    return secao;
+}
+
+TGeraEtiquetaTesteira::TGeraEtiquetaTesteira(const TEtiqueta& etq, bool etqInterna)
+    : TExecucaoEtiqueta(etq, etqInterna) {}
+
+std::shared_ptr<const TConclusaoGeracao> TGeraEtiquetaTesteira::CriarEtq(const TEtiqueta& etq,
+                                                                         bool etqInterna) {
+    auto* gerador = new TGeraEtiquetaTesteira(etq, etqInterna);
+    std::shared_ptr<const TConclusaoGeracao> conclusao = gerador->m_conclusao;
+    // The generator frees itself on the main thread once its run has ended; the creating thread
+    // (the reading thread) runs no event loop that could do it.
+    if (QCoreApplication* aplicacao = QCoreApplication::instance())
+        gerador->moveToThread(aplicacao->thread());
+    connect(gerador, &QThread::finished, gerador, &QObject::deleteLater);
+    gerador->start();
+    return conclusao;
+}
+
+void TGeraEtiquetaTesteira::run() {
+    std::unique_lock travaImpressao(SecaoCriticaImpressao(), std::defer_lock);
+    try {
+        if (!etiqueta.usaSpoolImpressora)
+            travaImpressao.lock();
+        InicializaProcesso();
+        const std::int32_t quantidade = etiqueta.qtdEtiquetas;
+        for (std::int32_t i = 0; i < quantidade; ++i) {
+            if (isInterruptionRequested())
+                break;
+            produzEtiqueta(i == 0);
+            if (etiqueta.etiquetaRetornoMateriaPrima && etiqueta.validaTesteira && !validouEtq)
+                break;
+        }
+    } catch (const std::exception& erro) {
+        // The step that failed has already told the operator; the run just ends.
+        qCWarning(lcGerador) << "label run ended by an error:" << erro.what();
+    } catch (...) {
+        qCWarning(lcGerador) << "label run ended by an unknown error";
+    }
+    m_conclusao->m_retorno.store(etiqueta.retornoValidacaoTesteira, std::memory_order_release);
+    if (travaImpressao.owns_lock())
+        travaImpressao.unlock();
+    m_conclusao->m_terminado.store(true, std::memory_order_release);
+}
+
+void TGeraEtiquetaTesteira::InicializaProcesso() {
+    etiqueta.iteracaoEtiquetas = 0;
+    IniciaStatus();
+    etiqueta.qtdEtiquetas = quantidadeEfetiva(etiqueta.qtdEtiquetas);
+    IniciaBarraProgresso();
+}
+
+void TGeraEtiquetaTesteira::produzEtiqueta(bool primeira) {
+    ++etiqueta.iteracaoEtiquetas;
+    m_caixaCancelada = false;
+    if (!caixaIsenta(etiqueta.numeroCaixa) && (etiqueta.numeroCaixa.isEmpty() || !primeira))
+        etiqueta.numeroCaixa = GeraNumeroCaixa();
+
+    validouEtq = true;
+    etiqueta.retornoValidacaoTesteira = true;
+    if (etiqueta.validaTesteira) {
+        // Checking the label's data before recording it is not available yet: a request that asks
+        // for it is refused rather than passed unchecked.
+        mostraProblema(QCoreApplication::translate("labels",
+                                                   "Validação dos dados da etiqueta não disponível: "
+                                                   "etiqueta não gerada!"),
+                       20);
+        validouEtq = false;
+        if (etiqueta.etiquetaRetornoMateriaPrima) {
+            etiqueta.pesoRetornoMateriaPrima -= etiqueta.pesoLiquido;
+            etiqueta.qtdeEtiquetaRetorno -= 1;
+            return;
+        }
+    }
+    if (validouEtq && etiqueta.geraLoteEntrada) {
+        etiqueta.producao = 1;
+        GravaLoteEntrada();
+    }
+    if (etiqueta.atualizaLoteAbate == 1)
+        GravaLoteAbate();
+    if (validouEtq && etiqueta.atualizaPrateleira)
+        EnderecaPrateleira();
+    if (validouEtq && etiqueta.imprimeTesteira) {
+        if (etiqueta.seta2ViaImpressa)
+            MarcaSegundaVia();
+        const bool impressa = ImprimeEtiqueta(false) && ImprimeEtiqueta(true);
+        if (!impressa && etiqueta.seta2ViaImpressa)
+            DesmarcaSegundaVia();
+    }
+    etiqueta.retornoValidacaoTesteira = validouEtq;
+
+    AvancaBarraProgresso();
+    AtualizaStatusImpressao();
+    AtualizaRastreabilidade();
+    AtualizaResumo();
+    AtualizaPallet();
+    AtualizaSaldoProducao();
+
+    if (validouEtq && (etiquetaImpressa || !etiqueta.imprimeTesteira)) {
+        // Nothing to show without a confirmation panel, so the line does not wait for it either.
+        if (etiqueta.pnlConfirmaPesagem) {
+            MostraConfirmacaoPesagem();
+            QThread::msleep(static_cast<unsigned long>(kTempoConfirmacao.count()));
+            OcultaConfirmacaoPesagem();
+        }
+    } else {
+        etiqueta.retornoValidacaoTesteira = etiquetaImpressa;
+    }
+}
+
+void TGeraEtiquetaTesteira::naThreadPrincipal(const std::function<void()>& operacao) {
+    QCoreApplication* aplicacao = QCoreApplication::instance();
+    if (!aplicacao || QThread::currentThread() == aplicacao->thread())
+        operacao();
+    else
+        QMetaObject::invokeMethod(aplicacao, operacao, Qt::BlockingQueuedConnection);
+}
+
+void TGeraEtiquetaTesteira::MostraMensagem() {
+    const QString texto = mensagemSincronizada;
+    const int tamanho = tamanhoFonteMsg;
+    const bool som = disparaSomErro;
+    qCInfo(lcGerador) << "message:" << texto;
+    naThreadPrincipal([&] { shell::ExibirMensagem(texto, tamanho, som); });
+}
+
+void TGeraEtiquetaTesteira::IniciaStatus() {
+    if (QStatusBar* barra = etiqueta.BarraStatus) {
+        const QString texto = QStringLiteral("Etiquetas : 1 de ") + QString::number(etiqueta.qtdEtiquetas);
+        naThreadPrincipal([barra, texto] {
+            for (QWidget* painel : barra->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+                barra->removeWidget(painel);
+            barra->showMessage(texto);
+        });
+    }
+}
+
+void TGeraEtiquetaTesteira::IniciaBarraProgresso() {
+    if (QProgressBar* barra = etiqueta.BarraProgressao) {
+        const int maximo = etiqueta.qtdEtiquetas;
+        naThreadPrincipal([barra, maximo] {
+            barra->setMaximum(maximo);
+            barra->setValue(0);
+        });
+    }
+}
+
+void TGeraEtiquetaTesteira::AvancaBarraProgresso() {
+    if (QProgressBar* barra = etiqueta.BarraProgressao)
+        naThreadPrincipal([barra] { barra->setValue(barra->value() + 1); });
+}
+
+void TGeraEtiquetaTesteira::AtualizaStatusImpressao() {
+    if (QStatusBar* barra = etiqueta.BarraStatus) {
+        const QString texto = QStringLiteral("Etiquetas Impressas: ") +
+                              QString::number(etiqueta.iteracaoEtiquetas) + QStringLiteral(" de ") +
+                              QString::number(etiqueta.qtdEtiquetas);
+        naThreadPrincipal([barra, texto] { barra->showMessage(texto); });
+    }
+}
+
+void TGeraEtiquetaTesteira::AtualizaRastreabilidade() {
+    if (db::TQuery* consulta = etiqueta.Q_Rastreabilidade)
+        naThreadPrincipal([consulta] { ignorandoErros([consulta] { reabre(*consulta); }); });
+}
+
+void TGeraEtiquetaTesteira::AtualizaResumo() {
+    if (db::TQuery* consulta = etiqueta.Q_Resumo)
+        naThreadPrincipal([consulta] { ignorandoErros([consulta] { reabre(*consulta); }); });
+}
+
+void TGeraEtiquetaTesteira::AtualizaPallet() {
+    db::TQuery* consulta = etiqueta.Q_BuscaPallet;
+    if (!consulta)
+        return;
+    bool falhou = false;
+    naThreadPrincipal([consulta, &falhou] {
+        ignorandoErros([consulta] { consulta->close(); });
+        try {
+            consulta->open();
+        } catch (const std::exception&) {
+            falhou = true;
+        }
+    });
+    if (falhou)
+        mostraProblema(QStringLiteral("Problemas com a impressão da Etiqueta Pallet!"), 20);
+}
+
+void TGeraEtiquetaTesteira::AtualizaSaldoProducao() {
+    db::TQuery* consulta = etiqueta.Q_SaldoProducao;
+    if (!consulta)
+        return;
+    naThreadPrincipal([consulta] {
+        ignorandoErros([consulta] {
+            const QString coluna = QStringLiteral("CODIGO_PRODUTO");
+            QString codigo;
+            if (consulta->active() && !consulta->isEmpty())
+                codigo = consulta->fieldByName(coluna).asString();
+            reabre(*consulta);
+            if (!codigo.isEmpty())
+                consulta->locate(coluna, db::Value(codigo));
+            if (consulta->isEmpty())
+                consulta->close();
+        });
+    });
+}
+
+void TGeraEtiquetaTesteira::MostraConfirmacaoPesagem() {
+    QWidget* painel = etiqueta.pnlConfirmaPesagem;
+    naThreadPrincipal([painel] {
+        painel->setVisible(true);
+        painel->repaint();
+    });
+}
+
+void TGeraEtiquetaTesteira::OcultaConfirmacaoPesagem() {
+    QWidget* painel = etiqueta.pnlConfirmaPesagem;
+    naThreadPrincipal([painel] { painel->setVisible(false); });
+}
+
+} // namespace labels

@@ -1,0 +1,69 @@
+#pragma once
+// The label generator: a worker thread that takes one label request and, for each label it asks
+// for, numbers the box, records it, prints its label(s) and updates the calling window. It frees
+// itself when its run is over; whoever waits for it holds the run's completion object instead,
+// which stays readable after the generator is gone.
+
+#include "labels/label_run.h"
+
+#include <QThread>
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <mutex>
+
+namespace labels {
+
+// The end of one run, shared by the generator and whoever waits for it.
+class TConclusaoGeracao {
+public:
+    bool FprocessoTerminado() const { return m_terminado.load(std::memory_order_acquire); }
+    // The outcome of the last label: valid and, where printing was asked for, printed.
+    bool retornoValidacaoTesteira() const { return m_retorno.load(std::memory_order_acquire); }
+
+private:
+    friend class TGeraEtiquetaTesteira;
+    std::atomic<bool> m_terminado{false};
+    std::atomic<bool> m_retorno{false};
+};
+
+// Serialises every run that prints to a port (not through the spooler), across the process: such
+// a run holds it from its first step to its end, messages on screen included.
+std::mutex& SecaoCriticaImpressao();
+
+class TGeraEtiquetaTesteira : public QThread, public TExecucaoEtiqueta {
+    Q_OBJECT
+public:
+    // Copies the request, starts the run and hands back its completion. The generator belongs to
+    // the main thread from then on and is deleted there when its run has ended.
+    static std::shared_ptr<const TConclusaoGeracao> CriarEtq(const TEtiqueta& etq, bool etqInterna);
+
+    void MostraMensagem() override;
+
+protected:
+    void run() override;
+
+private:
+    TGeraEtiquetaTesteira(const TEtiqueta& etq, bool etqInterna);
+
+    void InicializaProcesso();
+    void produzEtiqueta(bool primeira);
+
+    // Runs `operacao` on the main thread and waits for it (directly when already there).
+    static void naThreadPrincipal(const std::function<void()>& operacao);
+
+    void IniciaStatus();
+    void IniciaBarraProgresso();
+    void AvancaBarraProgresso();
+    void AtualizaStatusImpressao();
+    void AtualizaRastreabilidade();
+    void AtualizaResumo();
+    void AtualizaPallet();
+    void AtualizaSaldoProducao();
+    void MostraConfirmacaoPesagem();
+    void OcultaConfirmacaoPesagem();
+
+    std::shared_ptr<TConclusaoGeracao> m_conclusao = std::make_shared<TConclusaoGeracao>();
+};
+
+} // namespace labels

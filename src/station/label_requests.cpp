@@ -1,0 +1,196 @@
+// The labels the station asks for: the box label of an accepted box and the error label of a
+// rejected one. Each fills a label request, starts a label generator and waits until its run has
+// ended, so the next box is read only after this one's label is out.
+#include "common/conventions.h"
+#include "labels/label_generator.h"
+#include "module/database_services.h"
+#include "station/error_codes.h"
+#include "station/production_records.h"
+#include "station/reading_thread.h"
+
+#include <QThread>
+
+namespace station {
+
+namespace {
+
+constexpr unsigned long kPassoEsperaGeradorMs = 10;
+constexpr double kIdiomaEtiquetaErro = 14;
+
+double tresCasas(double valor) {
+    return common::roundHalfAwayFromZero(valor, 3);
+}
+
+// Starts a generator for the request and waits for the end of its run.
+void gerarEAguardar(const labels::TEtiqueta& etiqueta) {
+    const auto conclusao = labels::TGeraEtiquetaTesteira::CriarEtq(etiqueta, false);
+    while (!conclusao->FprocessoTerminado())
+        QThread::msleep(kPassoEsperaGeradorMs);
+}
+
+} // namespace
+
+double TThreadLeitura::BuscaLayoutEtiqueta() {
+    const bool detalhesAbertos = Q_DetalhesProduto->active() && !Q_DetalhesProduto->isEmpty();
+    const auto daOrdem = [&](const char* coluna) {
+        return detalhesAbertos ? Q_DetalhesProduto->fieldByName(QLatin1String(coluna)).value() : db::Value();
+    };
+    Q_Layout_Ordem->close();
+    if (Operacao != u"RE") {
+        const bool reprocesso =
+            parametrosAtuais.valor(QStringLiteral("informar_layout_reprocesso")).asFloat() == 1 &&
+            Operacao == u"RP";
+        Q_Layout_Ordem->paramByName(QStringLiteral("layout_reprocesso"))
+            .setAsString(reprocesso ? QStringLiteral("S") : QStringLiteral("N"));
+        Q_Layout_Ordem->paramByName(QStringLiteral("codigo_produto")).setValue(daOrdem("CODIGO_PRODUTO"));
+        Q_Layout_Ordem->paramByName(QStringLiteral("id_tabela_pcp")).setValue(daOrdem("id_tabela_pcp"));
+        Q_Layout_Ordem->open();
+    }
+    if (Q_Layout_Ordem->isEmpty()) {
+        Q_Layout->close();
+        Q_Layout->paramByName(QStringLiteral("CODIGO_PRODUTO")).setValue(daOrdem("CODIGO_PRODUTO"));
+        Q_Layout->open();
+        if (Q_Layout->isEmpty() || Q_Layout->fieldByName(QStringLiteral("Ativo")).asFloat() == 0)
+            return 0;
+        return Q_Layout->fieldByName(QStringLiteral("ID_LAYOUT_EXP")).asFloat();
+    }
+    return Q_Layout_Ordem->fieldByName(QStringLiteral("ID_LAYOUT_EXP")).asFloat();
+}
+
+void TThreadLeitura::GeraEtiquetaCaixa(int quantidade, const QString& numero) {
+    if (FCodigoProduto.trimmed().isEmpty())
+        return;
+    try {
+        labels::TEtiqueta etq;
+        etq.imprimeTesteira = true;
+        etq.qtdEtiquetas = quantidade;
+        etq.numeroCaixa = numero;
+        etq.imprimeCodigoFabricaCodBar =
+            parametrosAtuais.valor(QStringLiteral("imprime_empresa")).asFloat() == 1;
+        etq.codigoFabricaCodBar = linhaDaPreEtiqueta(QStringLiteral("codigo_fabrica")).asString();
+        etq.dataProducao = data_producao.asDateTime();
+        etq.dataImpressa = p_data;
+        etq.OrdemProducaoGenerica = generica == 0;
+        etq.utilizaRendimento = utiliza_rendimento.asFloat() == 1;
+        etq.origemProcessoLinha = v_origem;
+        etq.operacaoProcessoTela = Operacao;
+        etq.numeroLote = common::textToNumber(numero_lote, 0, common::formatSettings());
+        validaPesoMinimoMaximo = false;
+        etq.pesoLiquido = Peso_Gravar;
+        etq.pesoPadraoReal = vPesoPadraoReal;
+        etq.pesoBruto = Peso_Gravar + taraAgregada;
+
+        const auto& detalhes = *Q_DetalhesProduto;
+        const auto coluna = [&](const char* nome) {
+            return detalhes.fieldByName(QLatin1String(nome)).value();
+        };
+        const auto colunaSeHouver = [&](const char* nome) {
+            const auto campo = detalhes.findField(QLatin1String(nome));
+            return campo ? campo->value() : db::Value();
+        };
+        etq.qtdPcMinima = static_cast<std::int32_t>(coluna("qtd_minima_pecas").asInteger());
+        etq.qtdPcMaxima = static_cast<std::int32_t>(coluna("qtd_maxima_pecas").asInteger());
+        etq.unidadeMedidaProduto = coluna("tipo_unidade_medida").asString();
+        etq.idIdioma = db::Value(idioma_padrao);
+        etq.idLayoutImpressao = BuscaLayoutEtiqueta();
+        etq.portaImpressora = parametrosProducao.valor(QStringLiteral("PORTA_IMPRESSORA_1")).asString();
+        etq.pesoMinimo = peso_minimo;
+        etq.pesoMaximo = peso_maximo;
+        etq.codigoSif = parametrosAtuais.valor(QStringLiteral("sif")).asString();
+        etq.idParametroLote = parametro_lote;
+        etq.tipoEmbalagem = db::Value(1);
+
+        // Movement: reprocessing and reclassification lots move stock under their own species.
+        etq.tipoMovimento = tipo_movimento;
+        const QString especieReprocesso = QStringLiteral("REP"),
+                      especieReclassificacao = QStringLiteral("RCL");
+        if (operacao_lote == u"RP") {
+            etq.especieMovimento = especieReprocesso;
+            if (const db::Value tipo = parametrosAtuais.valor(QStringLiteral("REPROCESSAMENTO"));
+                !tipo.isNull())
+                etq.tipoMovimento = tipo.asFloat();
+        } else if (operacao_lote == u"RC") {
+            etq.especieMovimento = especieReclassificacao;
+            if (const db::Value tipo = parametrosAtuais.valor(QStringLiteral("RECLASSIFICACAO"));
+                !tipo.isNull())
+                etq.tipoMovimento = tipo.asFloat();
+        } else {
+            etq.especieMovimento = v_especieMovimento;
+        }
+
+        // The label's tare leaves out the reel and the hanger and puts back the packaging that
+        // plastic wrapping replaced.
+        double tara = tresCasas(tresCasas(p_tara) - tresCasas(p_pesoCarretilha));
+        tara = tresCasas(tara - tresCasas(p_pesoGancheira));
+        tara = tresCasas(tara - tresCasas(peso_embalagem_agregado));
+        etq.tara = tara + tresCasas(taraAgregada);
+        etq.taraEmbalagem = tara_embalagem;
+        etq.taraCaixa = peso_embalagem_externa;
+        etq.idLinhaProducao = vLinhaProducao;
+        etq.dataValidade = data_Validade.asDateTime();
+
+        const bool comDadosDoAnimal = Operacao != u"RE" && Origem != u"T";
+        if (comDadosDoAnimal) {
+            if (const db::Value abate = coluna("data_abate"); !abate.isNull())
+                etq.dataAbate = abate;
+            if (const double dias = coluna("dias_congelamento").asFloat(); dias > 0)
+                etq.dataCongelamento = db::Value(db::DateTime{p_data.days + dias});
+            etq.sexo = db::Value(coluna("sexo").asString());
+        }
+        etq.idOrdemVenda = colunaSeHouver("ID_ORDEM_VENDA");
+        etq.idTabelaPcp = colunaSeHouver("ID_TABELA_PCP");
+        etq.idItemTabelaPcp = colunaSeHouver("ID_ITEM_TABELA_PCP");
+        etq.sequencialProduto = coluna("sequencial_produto").asFloat();
+        etq.codigoProduto = coluna("codigo_produto").asString();
+        etq.validaPcPrdRastreabilidade = utilizaControlePC;
+        etq.nomeTerminal = nomeEstacao;
+        etq.idProcesso = processo.valor(QStringLiteral("ID_PROCESSO")).asFloat();
+        etq.agruparProcesso = processo.valor(QStringLiteral("AGRUPAR")).asString();
+        etq.utilizaProcessoProducao = processo.valor(QStringLiteral("POSSUI_PROCESSO_IRMAO")).asFloat() > 1;
+        // The pieces of the box travel with the label too, so a layout can print them.
+        etq.qtdPC = static_cast<std::int32_t>(quantidadePecas());
+
+        Monitoragem(QStringLiteral("Inicio TGeraEtiquetaTesteira.CriarEtq(etq)"));
+        gerarEAguardar(etq);
+        Monitoragem(QStringLiteral("Fim TGeraEtiquetaTesteira.CriarEtq(etq)"));
+    } catch (const std::exception& erro) {
+        Monitoragem(QStringLiteral("Falha na etiqueta da caixa: ") + QString::fromUtf8(erro.what()));
+        vERRO = ERROR_9992;
+        TRegistroProducaoAutomatica registro;
+        registro.id_linha_producao = db::Value(vLinhaProducao);
+        registro.string_plc = db::Value(FRetorno);
+        registro.mensagem_erro = db::Value(ERROR_9992);
+        registro.id_tabela_pcp = db::Value(numero_op);
+        registro.id_pre_etiqueta = numeroPreEtiqueta();
+        if (vIdLoteEntrada > 0)
+            registro.id_lote_entrada = db::Value(vIdLoteEntrada);
+        registro.data_producao = data_producao;
+        GravarProducaoAutomatica(*Q_Aux, *Q_InsereProducao_Automatica, registro);
+    }
+}
+
+bool TThreadLeitura::ImpressaoErro(int qtd, const QString& NumeroCaixa, double idioma) {
+    try {
+        labels::TEtiqueta etq;
+        etq.imprimeTesteira = true;
+        etq.usaSpoolImpressora = true;
+        etq.qtdEtiquetas = qtd;
+        etq.numeroCaixa = NumeroCaixa;
+        etq.portaImpressora =
+            parametrosProducao.valor(QStringLiteral("PORTA_IMPRESSORA_1")).asString().trimmed();
+        etq.idLayoutImpressao = linhaDaPreEtiqueta(QStringLiteral("ID_LAYOUT_PRE_ETQ_ERRO")).asFloat();
+        etq.idLayoutImpressaoSecundaria = 0;
+        etq.codigoEmpresa = shell::EmpresaAtual();
+        etq.idIdioma = db::Value(idioma != 0 ? idioma : kIdiomaEtiquetaErro);
+        etq.atualizaLoteAbate = 0;
+        etq.dataBaseName = QStringLiteral("data_base");
+        etq.nomeTerminal = nomeEstacao;
+        gerarEAguardar(etq);
+        return true;
+    } catch (const std::exception& erro) {
+        Monitoragem(QStringLiteral("Falha na etiqueta de erro: ") + QString::fromUtf8(erro.what()));
+        return false;
+    }
+}
+
+} // namespace station
