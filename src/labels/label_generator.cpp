@@ -42,10 +42,9 @@ std::mutex& SecaoCriticaImpressao() {
 TGeraEtiquetaTesteira::TGeraEtiquetaTesteira(const TEtiqueta& etq, bool etqInterna)
     : TExecucaoEtiqueta(etq, etqInterna) {}
 
-std::shared_ptr<const TConclusaoGeracao> TGeraEtiquetaTesteira::CriarEtq(const TEtiqueta& etq,
-                                                                         bool etqInterna) {
+std::shared_ptr<TConclusaoGeracao> TGeraEtiquetaTesteira::CriarEtq(const TEtiqueta& etq, bool etqInterna) {
     auto* gerador = new TGeraEtiquetaTesteira(etq, etqInterna);
-    std::shared_ptr<const TConclusaoGeracao> conclusao = gerador->m_conclusao;
+    std::shared_ptr<TConclusaoGeracao> conclusao = gerador->m_conclusao;
     // The generator frees itself on the main thread once its run has ended; the creating thread
     // (the reading thread) runs no event loop that could do it.
     if (QCoreApplication* aplicacao = QCoreApplication::instance())
@@ -63,7 +62,7 @@ void TGeraEtiquetaTesteira::run() {
         InicializaProcesso();
         const std::int32_t quantidade = etiqueta.qtdEtiquetas;
         for (std::int32_t i = 0; i < quantidade; ++i) {
-            if (isInterruptionRequested())
+            if (isInterruptionRequested() || m_conclusao->terminoSolicitado())
                 break;
             produzEtiqueta(i == 0);
             if (etiqueta.etiquetaRetornoMateriaPrima && etiqueta.validaTesteira && !validouEtq)

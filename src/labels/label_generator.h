@@ -20,9 +20,13 @@ public:
     bool FprocessoTerminado() const { return m_terminado.load(std::memory_order_acquire); }
     // The outcome of the last label: valid and, where printing was asked for, printed.
     bool retornoValidacaoTesteira() const { return m_retorno.load(std::memory_order_acquire); }
+    // Asks the run to end before its next label (the generator itself may already be gone).
+    void solicitarTermino() { m_terminoSolicitado.store(true, std::memory_order_release); }
+    bool terminoSolicitado() const { return m_terminoSolicitado.load(std::memory_order_acquire); }
 
 private:
     friend class TGeraEtiquetaTesteira;
+    std::atomic<bool> m_terminoSolicitado{false};
     std::atomic<bool> m_terminado{false};
     std::atomic<bool> m_retorno{false};
 };
@@ -36,7 +40,7 @@ class TGeraEtiquetaTesteira : public QThread, public TExecucaoEtiqueta {
 public:
     // Copies the request, starts the run and hands back its completion. The generator belongs to
     // the main thread from then on and is deleted there when its run has ended.
-    static std::shared_ptr<const TConclusaoGeracao> CriarEtq(const TEtiqueta& etq, bool etqInterna);
+    static std::shared_ptr<TConclusaoGeracao> CriarEtq(const TEtiqueta& etq, bool etqInterna);
 
     void MostraMensagem() override;
 

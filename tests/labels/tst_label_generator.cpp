@@ -1,0 +1,229 @@
+// The label generator's run: labels per request, window updates, the print lock shared by the runs
+// that print to a port, termination between labels and the completion that outlives the generator.
+#include "../module/plant_file.h"
+#include "labels/label_generator.h"
+#include "module/message_window.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QStatusBar>
+#include <QTimer>
+#include <QtTest>
+
+using labels::TConclusaoGeracao;
+using labels::TEtiqueta;
+using labels::TGeraEtiquetaTesteira;
+
+namespace {
+
+constexpr int kEsperaMs = 15000;
+
+// The standard message window on screen, if any.
+shell::TF_MensagemPadrao* mensagemAberta() {
+    return qobject_cast<shell::TF_MensagemPadrao*>(QApplication::activeModalWidget());
+}
+
+// Plays the operator: a message window shows up inside the generator's call to the main thread,
+// so it is met by a timer. Each message is noted, `aoVer` runs while it is on screen, and then it
+// is closed.
+class Operador : public QObject {
+public:
+    Operador() {
+        connect(&m_timer, &QTimer::timeout, this, &Operador::verificar);
+        m_timer.start(20);
+    }
+    QStringList mensagens;
+    std::function<void()> aoVer;
+
+private:
+    void verificar() {
+        shell::TF_MensagemPadrao* janela = mensagemAberta();
+        if (!janela || m_ocupado)
+            return;
+        m_ocupado = true;
+        mensagens << janela->lblMsg->text();
+        if (aoVer)
+            std::exchange(aoVer, nullptr)();
+        janela->btnOk->click();
+        m_ocupado = false;
+    }
+    QTimer m_timer;
+    bool m_ocupado = false;
+};
+
+bool terminou(const std::shared_ptr<TConclusaoGeracao>& conclusao) {
+    return QTest::qWaitFor([&] { return conclusao->FprocessoTerminado(); }, kEsperaMs);
+}
+
+// A request that neither records nor prints: the run only numbers nothing and updates the window.
+TEtiqueta pedidoSemEfeitos() {
+    TEtiqueta etiqueta;
+    etiqueta.numeroCaixa = QStringLiteral("ISENTO");
+    etiqueta.usaSpoolImpressora = true;
+    return etiqueta;
+}
+
+// A request whose every label stops on a message (validation is asked for and refused).
+TEtiqueta pedidoComMensagem(bool spool) {
+    TEtiqueta etiqueta = pedidoSemEfeitos();
+    etiqueta.validaTesteira = true;
+    etiqueta.usaSpoolImpressora = spool;
+    return etiqueta;
+}
+
+} // namespace
+
+class TestLabelGenerator : public QObject {
+    Q_OBJECT
+private slots:
+    void init() {
+        m_banco = std::make_unique<db::TDatabase>(QStringLiteral("data_base"));
+        m_banco->openSqliteFile(m_plant.freshCopy());
+    }
+    void cleanup() { m_banco.reset(); }
+
+    void aRequestWithEveryReferenceNullRuns() {
+        const auto conclusao = TGeraEtiquetaTesteira::CriarEtq(pedidoSemEfeitos(), false);
+        QVERIFY(terminou(conclusao));
+        QVERIFY(conclusao->retornoValidacaoTesteira());
+    }
+
+    void theWindowFollowsTheLabels_data() {
+        QTest::addColumn<int>("pedidas");
+        QTest::addColumn<QStringList>("textos");
+        QTest::addColumn<int>("maximo");
+        QTest::newRow("three") << 3
+                               << QStringList{"Etiquetas : 1 de 3", "Etiquetas Impressas: 1 de 3",
+                                              "Etiquetas Impressas: 2 de 3", "Etiquetas Impressas: 3 de 3"}
+                               << 3;
+        // Zero labels are one label; the first status still shows what was asked for.
+        QTest::newRow("zero") << 0 << QStringList{"Etiquetas : 1 de 0", "Etiquetas Impressas: 1 de 1"} << 1;
+        QTest::newRow("negative") << -2 << QStringList{"Etiquetas : 1 de -2", "Etiquetas Impressas: 1 de 1"}
+                                  << 1;
+    }
+    void theWindowFollowsTheLabels() {
+        QFETCH(int, pedidas);
+        QFETCH(QStringList, textos);
+        QFETCH(int, maximo);
+        QStatusBar barraStatus;
+        QProgressBar barraProgresso;
+        barraProgresso.setMaximum(99);
+        barraProgresso.setValue(50);
+        QSignalSpy mensagens(&barraStatus, &QStatusBar::messageChanged);
+        TEtiqueta etiqueta = pedidoSemEfeitos();
+        etiqueta.qtdEtiquetas = pedidas;
+        etiqueta.BarraStatus = &barraStatus;
+        etiqueta.BarraProgressao = &barraProgresso;
+        QVERIFY(terminou(TGeraEtiquetaTesteira::CriarEtq(etiqueta, false)));
+        QStringList vistos;
+        for (const auto& sinal : mensagens)
+            vistos << sinal.at(0).toString();
+        QCOMPARE(vistos, textos);
+        QCOMPARE(barraProgresso.maximum(), maximo);
+        QCOMPARE(barraProgresso.value(), maximo);
+    }
+
+    void aGoodLabelShowsTheConfirmationPanel() {
+        QWidget painel;
+        painel.hide();
+        int mostrado = 0, ocultado = 0;
+        struct Observador : QObject {
+            int& mostrado;
+            int& ocultado;
+            Observador(int& m, int& o) : mostrado(m), ocultado(o) {}
+            bool eventFilter(QObject*, QEvent* evento) override {
+                if (evento->type() == QEvent::Show)
+                    ++mostrado;
+                if (evento->type() == QEvent::Hide)
+                    ++ocultado;
+                return false;
+            }
+        } observador(mostrado, ocultado);
+        painel.installEventFilter(&observador);
+        TEtiqueta etiqueta = pedidoSemEfeitos();
+        etiqueta.pnlConfirmaPesagem = &painel;
+        QVERIFY(terminou(TGeraEtiquetaTesteira::CriarEtq(etiqueta, false)));
+        QCOMPARE(mostrado, 1);
+        QCOMPARE(ocultado, 1);
+        QVERIFY(painel.isHidden());
+    }
+
+    void aRefusedLabelIsReportedAndNotConfirmed() {
+        Operador operador;
+        QWidget painel;
+        painel.hide();
+        TEtiqueta etiqueta = pedidoComMensagem(true);
+        etiqueta.pnlConfirmaPesagem = &painel;
+        const auto conclusao = TGeraEtiquetaTesteira::CriarEtq(etiqueta, false);
+        QVERIFY(terminou(conclusao));
+        QCOMPARE(operador.mensagens.size(), 1);
+        QVERIFY(operador.mensagens.first().startsWith(QStringLiteral("Validação dos dados da etiqueta")));
+        QVERIFY(!conclusao->retornoValidacaoTesteira());
+        QVERIFY(painel.isHidden());
+    }
+
+    void portRunsWaitForEachOtherSpoolRunsDoNot() {
+        // The first port run holds the print lock while its message is on screen.
+        Operador operador;
+        QStatusBar barraSegunda;
+        std::shared_ptr<TConclusaoGeracao> segunda, spool;
+        bool spoolTerminou = false, segundaParada = false;
+        QString statusSegunda;
+        operador.aoVer = [&] {
+            TEtiqueta segundaPedido = pedidoSemEfeitos();
+            segundaPedido.usaSpoolImpressora = false;
+            segundaPedido.BarraStatus = &barraSegunda;
+            segunda = TGeraEtiquetaTesteira::CriarEtq(segundaPedido, false);
+            spool = TGeraEtiquetaTesteira::CriarEtq(pedidoSemEfeitos(), false);
+            spoolTerminou = terminou(spool);
+            QTest::qWait(200);
+            segundaParada = !segunda->FprocessoTerminado();
+            statusSegunda = barraSegunda.currentMessage();
+        };
+        const auto primeira = TGeraEtiquetaTesteira::CriarEtq(pedidoComMensagem(false), false);
+        QVERIFY(terminou(primeira));
+        QVERIFY(spoolTerminou);
+        QVERIFY(segundaParada);
+        QCOMPARE(statusSegunda, QString()); // it had not begun
+        QVERIFY(terminou(segunda));
+        QCOMPARE(barraSegunda.currentMessage(), QStringLiteral("Etiquetas Impressas: 1 de 1"));
+    }
+
+    void aTerminationEndsTheRunBeforeTheNextLabel() {
+        Operador operador;
+        QProgressBar barraProgresso;
+        TEtiqueta etiqueta = pedidoComMensagem(false);
+        etiqueta.qtdEtiquetas = 3;
+        etiqueta.BarraProgressao = &barraProgresso;
+        std::shared_ptr<TConclusaoGeracao> conclusao;
+        operador.aoVer = [&] { conclusao->solicitarTermino(); };
+        conclusao = TGeraEtiquetaTesteira::CriarEtq(etiqueta, false);
+        QVERIFY(terminou(conclusao));
+        QCOMPARE(operador.mensagens.size(), 1);
+        QCOMPARE(barraProgresso.value(), 1);
+        QCOMPARE(barraProgresso.maximum(), 3);
+        // The lock was released: another port run goes through.
+        TEtiqueta outra = pedidoSemEfeitos();
+        outra.usaSpoolImpressora = false;
+        QVERIFY(terminou(TGeraEtiquetaTesteira::CriarEtq(outra, false)));
+    }
+
+    void anInternalLabelRequestMakesOneLabel() {
+        QProgressBar barraProgresso;
+        TEtiqueta etiqueta = pedidoSemEfeitos();
+        etiqueta.qtdEtiquetas = 5;
+        etiqueta.BarraProgressao = &barraProgresso;
+        QVERIFY(terminou(TGeraEtiquetaTesteira::CriarEtq(etiqueta, true)));
+        QCOMPARE(barraProgresso.maximum(), 1);
+    }
+
+private:
+    PlantFile m_plant;
+    std::unique_ptr<db::TDatabase> m_banco;
+};
+
+QTEST_MAIN(TestLabelGenerator)
+#include "tst_label_generator.moc"
