@@ -8,6 +8,7 @@
 
 #include <QString>
 #include <cstdint>
+#include <exception>
 
 namespace db {
 class TDatabase;
@@ -70,6 +71,20 @@ public:
 
 protected:
     bool m_caixaCancelada = false; // CancelaCaixa already ran for the current label
+
+    // --- Box persistence: the parts of recording a box, and what its undo must know ---
+private:
+    void gravaCaixa();
+    void reprocessaLoteAnterior();
+    void vinculaEtiquetasInternas();
+    void gravaProducaoAutomatica();
+    void excluiCaixa(const db::Value& idLoteEntrada, const QString& motivo);
+    // A failure while recording the box or its slaughter lots: shown at once, then the box is
+    // undone with the reason code.
+    void desfazGravacao(const QString& codigo, const std::exception& erro);
+    // The box of the current label reprocesses an earlier box that GravaLoteEntrada has not marked
+    // (yet): the undo leaves that box and its ledger alone.
+    bool m_anteriorPendente = false;
 };
 
 } // namespace labels

@@ -6,22 +6,21 @@
 
 namespace station {
 
-QString GeraNumeroCaixa(double idLinhaProducao, QString* codigoFabrica) {
-    db::TDatabase& banco = shell::Data_Base();
-    QString fabrica;
+TNumeroCaixa GeraNumeroCaixa(db::TDatabase& banco, double idLinhaProducao) {
+    TNumeroCaixa resultado;
     try {
         db::TQuery consulta(&banco, QStringLiteral("select lp.codigo_fabrica\n"
                                                    "  from zolta_pcp.linha_producao lp\n"
                                                    " where lp.id_linha_producao = :id_linha_producao"));
         consulta.paramByName(QStringLiteral("id_linha_producao")).setAsFloat(idLinhaProducao);
         consulta.open();
-        if (!consulta.isEmpty())
-            fabrica = consulta.fieldByName(QStringLiteral("codigo_fabrica")).asString();
+        resultado.codigoFabrica = consulta.isEmpty()
+                                      ? QString()
+                                      : consulta.fieldByName(QStringLiteral("codigo_fabrica")).asString();
     } catch (const std::exception&) {
-        fabrica.clear(); // the number is then made without it, or fails below when it is asked for
+        // Not reported: the number is then made without the code, or fails below when it is asked for.
     }
-    if (codigoFabrica)
-        *codigoFabrica = fabrica;
+    const QString fabrica = resultado.codigoFabrica.value_or(QString());
 
     try {
         const db::Value empresa = shell::BuscaValorCampo(
@@ -45,10 +44,15 @@ QString GeraNumeroCaixa(double idLinhaProducao, QString* codigoFabrica) {
             common::formatNumber(formato.isEmpty() ? QStringLiteral("00000000") : formato, sequencia);
         if (imprimeEmpresa)
             numero += common::formatNumber(QStringLiteral("000"), common::textToNumber(fabrica));
-        return numero;
+        resultado.numero = numero;
     } catch (const std::exception&) {
-        return QString();
+        resultado.numero.clear();
     }
+    return resultado;
+}
+
+QString GeraNumeroCaixa(double idLinhaProducao) {
+    return GeraNumeroCaixa(shell::Data_Base(), idLinhaProducao).numero;
 }
 
 } // namespace station
