@@ -127,10 +127,10 @@ private slots:
                                   {"DATA_VALIDADE", "05/03/2028"},
                                   {"EMPRESA", "FRIGORÍFICO DEMONSTRAÇÃO LTDA"},
                                   {"SIF", "9999"},
-                                  {"LINHA", "LINHA 04 - BALANÇA E LEITOR DE CÓDIGO"},
                                   {"OP", "2"},
                                   {"CODIGO_BARRAS", "00100500001234024350"}};
-        const Placeholders domestic = box + Placeholders{{"DESCRICAO", "CONTRAFILÉ BOVINO CONGELADO"}};
+        const Placeholders domestic = box + Placeholders{{"DESCRICAO", "CONTRAFILÉ BOVINO CONGELADO"},
+                                                         {"LINHA", "LINHA 04 - BALANÇA E LEITOR DE CÓDIGO"}};
         const Placeholders exportBox =
             box +
             Placeholders{{"DESCRICAO", "FROZEN BEEF STRIPLOIN"}, {"DESTINO", "UE"}, {"LOTE", "260305-3"}};

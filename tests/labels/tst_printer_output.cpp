@@ -166,7 +166,19 @@ private slots:
     // "TSPRN" (and "PRN" for label files) prints the text as page content on the current printer.
     void textDevicePrintsPages() {
         RawListener& current = listenerOf(labels::ImpressoraAtual());
-        labels::EnviaPorta(QStringLiteral("CAIXA 00001234\r\nPESO 24,350 KG"), QStringLiteral("TSPRN"));
+        // Labels are printed on the generator's own thread.
+        QString failure;
+        std::unique_ptr<QThread> generator(QThread::create([&failure] {
+            try {
+                labels::EnviaPorta(QStringLiteral("CAIXA 00001234\r\nPESO 24,350 KG"),
+                                   QStringLiteral("TSPRN"));
+            } catch (const labels::ErroEtiqueta& error) {
+                failure = error.message();
+            }
+        }));
+        generator->start();
+        QVERIFY(generator->wait(30000));
+        QVERIFY2(failure.isEmpty(), qPrintable(failure));
         QVERIFY(current.waitFor(1));
         QByteArray pdf = current.payloads().front();
         QVERIFY(pdf.startsWith("%PDF"));
@@ -227,7 +239,7 @@ private slots:
         QTest::addColumn<QByteArray>("content"); // null: no file; "<folder>": a folder
         QTest::addColumn<QString>("kind");
         QTest::addColumn<QByteArray>("expected");
-        QTest::addColumn<QStringList>("messages"); // %1: the file, %2: the port
+        QTest::addColumn<QStringList>("messages"); // with <file> and <port> standing for them
         const QByteArray lines = common::toCodePage1252("AÇÚCAR 1\r\nLinha 2\nfim\r\n");
         const QByteArray joined = common::toCodePage1252("AÇÚCAR 1Linha 2fim\r\n");
         QTest::newRow("three lines joined") << lines << "file" << joined << QStringList();
@@ -236,15 +248,15 @@ private slots:
         QTest::newRow("only line ends") << QByteArray("\r\n\r\n") << "file" << QByteArray() << QStringList();
         QTest::newRow("no file") << QByteArray() << "file" << QByteArray() << QStringList();
         QTest::newRow("a folder") << QByteArray("<folder>") << "file" << QByteArray()
-                                  << QStringList{"Problemas ao acessar o arquivo de impressão \"%1\"!"};
+                                  << QStringList{"Problemas ao acessar o arquivo de impressão \"<file>\"!"};
         QTest::newRow("device refuses the bytes")
             << lines << "/dev/full" << QByteArray()
             << QStringList{"Problemas ao enviar dados para a impressora !"};
         QTest::newRow("missing folder") << lines << "missing folder" << QByteArray()
-                                        << QStringList{"Problemas ao abrir a porta %2 da impressora !"};
+                                        << QStringList{"Problemas ao abrir a porta <port> da impressora !"};
         QTest::newRow("unreachable network printer")
             << lines << "unreachable" << QByteArray()
-            << QStringList{"Problemas ao abrir a porta %2 da impressora !"};
+            << QStringList{"Problemas ao abrir a porta <port> da impressora !"};
     }
     void imprimeArquivoPorta() {
         QFETCH(QByteArray, content);
@@ -269,7 +281,7 @@ private slots:
             QVERIFY(message.sound);
         }
         for (QString& message : messages)
-            message = message.arg(file, portName);
+            message.replace("<file>", file).replace("<port>", portName);
         QCOMPARE(shown, messages);
         const bool printed = messages.isEmpty() && !content.isNull();
         QCOMPARE(status, printed ? 0 : 1);
