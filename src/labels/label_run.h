@@ -16,6 +16,8 @@ class TDatabase;
 
 namespace labels {
 
+class TParametrosEtiquetaList;
+
 class TExecucaoEtiqueta {
 public:
     // Copies the request. An internal-label request produces one label and offers the asked-for
@@ -68,6 +70,18 @@ public:
     // printer or there was nothing to print. Sets etiquetaImpressa. Throws (ending the run) when the
     // layout does not exist.
     bool ImprimeEtiqueta(bool secundaria);
+
+    // --- Layouts and printing: the parts the steps above are built from ---
+    // The parameters a ZPL layout's data statement is bound with: one record for every name the
+    // statement uses among those a label offers (letter case ignored), in their fixed order, then
+    // the request's extra parameters (internal-label runs).
+    TParametrosEtiquetaList ParametrosDoLayout(const QString& sqlLayout) const;
+    // A label file to a port: its lines joined, then CR LF, in the workstation's ANSI code page.
+    // 0 when printed, 1 when not; each problem is shown, and disparaSomErro is left set when any was.
+    int ImprimeArquivoPorta(const QString& arquivo, const QString& porta);
+    // A label file queued byte for byte as a raw job on the printer (the current printer when
+    // empty). 0 when queued, else the spooler's error code; each problem is shown.
+    int ImprimeArquivoSpool(const QString& arquivo, const QString& impressora);
 
 protected:
     bool m_caixaCancelada = false; // CancelaCaixa already ran for the current label

@@ -1,0 +1,410 @@
+#include "labels/printer_output.h"
+
+#include "common/code_page.h"
+#include "common/conventions.h"
+#include "labels/label_error.h"
+#include "labels/label_run.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QPainter>
+#include <QPrinter>
+#include <QRegularExpression>
+#include <QTcpSocket>
+#include <QUrl>
+#include <cups/cups.h>
+#include <memory>
+#include <mutex>
+#include <optional>
+
+namespace labels {
+
+namespace {
+
+QString tr(const char* texto) {
+    return QCoreApplication::translate("labels", texto);
+}
+
+const QString kFimDeLinha = QStringLiteral("\r\n");
+const QString kNomeDocumentoBruto = QStringLiteral("Spooler Document Name");
+
+// The printer a raw job chose; it stays the current printer for the whole process. Empty until
+// then: the spooler's default destination is current.
+std::mutex g_impressoraMutex;
+QString g_impressoraEscolhida;
+
+bool portaGenerica(const QString& porta) {
+    return porta.toUpper() == QLatin1String("GENERIC");
+}
+
+// ---------------------------------------------------------------------------------------------
+// The spooler
+
+// The spooler's destinations, in its own order; instances of a destination are left out.
+class TDestinos {
+public:
+    TDestinos() : m_quantidade(cupsGetDests2(CUPS_HTTP_DEFAULT, &m_destinos)) {}
+    ~TDestinos() { cupsFreeDests(m_quantidade, m_destinos); }
+    TDestinos(const TDestinos&) = delete;
+    TDestinos& operator=(const TDestinos&) = delete;
+
+    QStringList nomes() const {
+        QStringList nomes;
+        for (int i = 0; i < m_quantidade; ++i)
+            if (!m_destinos[i].instance)
+                nomes.append(QString::fromUtf8(m_destinos[i].name));
+        return nomes;
+    }
+    QString padrao() const {
+        const cups_dest_t* destino = cupsGetDest(nullptr, nullptr, m_quantidade, m_destinos);
+        return destino ? QString::fromUtf8(destino->name) : QString();
+    }
+
+private:
+    cups_dest_t* m_destinos = nullptr;
+    int m_quantidade = 0;
+};
+
+// The steps of a spooler job, in the order they run; a failure names the step it stopped at.
+enum class EtapaSpool { Abrir, Adicionar, Transferir, Escalonar };
+
+struct FalhaSpool {
+    EtapaSpool etapa;
+    int codigo;        // nonzero
+    QString descricao; // the spooler's (or the file's) own words
+};
+
+bool sucessoIpp(ipp_status_t status) {
+    return status < IPP_STATUS_REDIRECTION_OTHER_SITE;
+}
+
+FalhaSpool falhaCups(EtapaSpool etapa) {
+    const ipp_status_t status = cupsLastError();
+    // A failure the library did not classify still needs a code that is not "queued".
+    const int codigo = sucessoIpp(status) ? int(IPP_STATUS_ERROR_INTERNAL) : int(status);
+    return {etapa, codigo, QString::fromUtf8(cupsLastErrorString())};
+}
+
+// Queues `dados` on the destination as one raw document. No data (a file that could not be read)
+// fails the transfer after the job was added, and the job is cancelled: nothing half-made stays in
+// the queue.
+std::optional<FalhaSpool> enviaTrabalhoBruto(const QString& impressora, const QString& titulo,
+                                             const std::optional<QByteArray>& dados,
+                                             const QString& motivoSemDados = QString()) {
+    const QByteArray nome = impressora.toUtf8();
+    const QByteArray tituloUtf8 = titulo.toUtf8();
+    cups_dest_t* destino =
+        nome.isEmpty() ? nullptr : cupsGetNamedDest(CUPS_HTTP_DEFAULT, nome.constData(), nullptr);
+    if (!destino)
+        return falhaCups(EtapaSpool::Abrir);
+    cupsFreeDests(1, destino);
+
+    const int trabalho =
+        cupsCreateJob(CUPS_HTTP_DEFAULT, nome.constData(), tituloUtf8.constData(), 0, nullptr);
+    if (trabalho == 0)
+        return falhaCups(EtapaSpool::Adicionar);
+    const auto cancelar = [&](const FalhaSpool& falha) {
+        cupsCancelJob2(CUPS_HTTP_DEFAULT, nome.constData(), trabalho, 1);
+        return falha;
+    };
+
+    if (!dados)
+        return cancelar({EtapaSpool::Transferir, int(IPP_STATUS_ERROR_DOCUMENT_ACCESS), motivoSemDados});
+    if (cupsStartDocument(CUPS_HTTP_DEFAULT, nome.constData(), trabalho, tituloUtf8.constData(),
+                          CUPS_FORMAT_RAW, 1) != HTTP_STATUS_CONTINUE)
+        return cancelar(falhaCups(EtapaSpool::Transferir));
+    if (!dados->isEmpty() && cupsWriteRequestData(CUPS_HTTP_DEFAULT, dados->constData(),
+                                                  size_t(dados->size())) != HTTP_STATUS_CONTINUE) {
+        const FalhaSpool falha = falhaCups(EtapaSpool::Transferir);
+        cupsFinishDocument(CUPS_HTTP_DEFAULT, nome.constData());
+        return cancelar(falha);
+    }
+    if (!sucessoIpp(cupsFinishDocument(CUPS_HTTP_DEFAULT, nome.constData())))
+        return cancelar(falhaCups(EtapaSpool::Escalonar));
+    return std::nullopt;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Ports
+
+using Codificacao = QByteArray (*)(const QString&);
+
+QByteArray utf8(const QString& texto) {
+    return texto.toUtf8();
+}
+
+// Where a port name leads. Opening, writing and closing fail separately, so that a caller can tell
+// the operator which of them failed.
+class TConexaoPorta {
+public:
+    virtual ~TConexaoPorta() = default;
+    virtual bool abrir() = 0;
+    virtual bool escrever(const QString& texto) = 0;
+    // Also after a failed write; true when nothing was open.
+    virtual bool fechar() = 0;
+};
+
+// A file, or a device the file system opens (parallel, serial and USB printer ports).
+class TConexaoArquivo : public TConexaoPorta {
+public:
+    TConexaoArquivo(const QString& caminho, Codificacao codificar)
+        : m_arquivo(caminho), m_codificar(codificar) {}
+    bool abrir() override {
+        // Unbuffered: a device that refuses the bytes fails the write, not a later flush.
+        return m_arquivo.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered);
+    }
+    bool escrever(const QString& texto) override {
+        const QByteArray bytes = m_codificar(texto);
+        return m_arquivo.write(bytes) == bytes.size();
+    }
+    bool fechar() override {
+        if (!m_arquivo.isOpen())
+            return true;
+        m_arquivo.unsetError(); // a failed write was reported already; this judges the close alone
+        m_arquivo.close();
+        return m_arquivo.error() == QFileDevice::NoError;
+    }
+
+private:
+    QFile m_arquivo;
+    Codificacao m_codificar;
+};
+
+// A network label printer: "tcp://host:port", the bytes as they are.
+class TConexaoRede : public TConexaoPorta {
+public:
+    TConexaoRede(const QString& porta, Codificacao codificar) : m_url(porta), m_codificar(codificar) {}
+    bool abrir() override {
+        const int numero = m_url.port(0);
+        if (!m_url.isValid() || m_url.host().isEmpty() || numero <= 0 || numero > 65535)
+            return false;
+        m_socket.connectToHost(m_url.host(), quint16(numero));
+        return m_socket.waitForConnected(kTempoConexaoRedeMs);
+    }
+    bool escrever(const QString& texto) override {
+        const QByteArray bytes = m_codificar(texto);
+        if (m_socket.write(bytes) != bytes.size())
+            return false;
+        const QDeadlineTimer prazo(kTempoEscritaRedeMs);
+        while (m_socket.bytesToWrite() > 0)
+            if (!m_socket.waitForBytesWritten(int(prazo.remainingTime())))
+                return false;
+        return true;
+    }
+    bool fechar() override {
+        if (m_socket.state() == QAbstractSocket::UnconnectedState)
+            return true;
+        m_socket.disconnectFromHost();
+        return m_socket.state() == QAbstractSocket::UnconnectedState ||
+               m_socket.waitForDisconnected(kTempoEscritaRedeMs);
+    }
+
+private:
+    QUrl m_url;
+    Codificacao m_codificar;
+    QTcpSocket m_socket;
+};
+
+// The printer text device: the text printed as page content on the current printer, in a fixed
+// pitch font, one printed line per line of the text, as many pages as it takes.
+class TDispositivoTexto : public TConexaoPorta {
+public:
+    bool abrir() override {
+        const QString impressora = ImpressoraAtual();
+        if (impressora.isEmpty())
+            return false;
+        m_impressora = std::make_unique<QPrinter>(QPrinter::HighResolution);
+        m_impressora->setPrinterName(impressora);
+        if (!m_impressora->isValid() || m_impressora->printerName() != impressora)
+            return false;
+        m_impressora->setDocName(QStringLiteral("Etiqueta"));
+        if (!m_pintor.begin(m_impressora.get()))
+            return false;
+        QFont fonte(QStringLiteral("Monospace"), 10);
+        fonte.setStyleHint(QFont::TypeWriter);
+        m_pintor.setFont(fonte);
+        return true;
+    }
+    bool escrever(const QString& texto) override {
+        static const QRegularExpression fimDeLinha(QStringLiteral("\r\n|\r|\n"));
+        const QFontMetricsF medidas(m_pintor.font(), m_impressora.get());
+        const qreal alturaPagina = m_impressora->pageRect(QPrinter::DevicePixel).height();
+        qreal topo = 0;
+        for (const QString& linha : texto.split(fimDeLinha)) {
+            if (topo + medidas.height() > alturaPagina && topo > 0) {
+                if (!m_impressora->newPage())
+                    return false;
+                topo = 0;
+            }
+            m_pintor.drawText(QPointF(0, topo + medidas.ascent()), linha);
+            topo += medidas.lineSpacing();
+        }
+        return true;
+    }
+    bool fechar() override {
+        if (!m_pintor.isActive())
+            return true;
+        // Ending the painting hands the document to the spooler.
+        return m_pintor.end() && m_impressora->printerState() != QPrinter::Error;
+    }
+
+private:
+    std::unique_ptr<QPrinter> m_impressora;
+    QPainter m_pintor;
+};
+
+std::unique_ptr<TConexaoPorta> conexaoDaPorta(const QString& porta, bool dispositivoTexto,
+                                              Codificacao codificar) {
+    if (dispositivoTexto)
+        return std::make_unique<TDispositivoTexto>();
+    if (porta.startsWith(QLatin1String("tcp://"), Qt::CaseInsensitive))
+        return std::make_unique<TConexaoRede>(porta, codificar);
+    return std::make_unique<TConexaoArquivo>(porta, codificar);
+}
+
+} // namespace
+
+QString ImpressoraAtual() {
+    {
+        std::lock_guard trava(g_impressoraMutex);
+        if (!g_impressoraEscolhida.isEmpty())
+            return g_impressoraEscolhida;
+    }
+    return TDestinos().padrao();
+}
+
+void EnviaImpressoraDireta(const QString& fragmento, const QString& texto) {
+    const QString procurado = fragmento.toUpper();
+    for (const QString& nome : TDestinos().nomes()) {
+        if (nome.toUpper().contains(procurado)) {
+            std::lock_guard trava(g_impressoraMutex);
+            g_impressoraEscolhida = nome;
+            break;
+        }
+    }
+    enviaTrabalhoBruto(ImpressoraAtual(), kNomeDocumentoBruto, texto.toUtf8());
+}
+
+void EnviaPorta(const QString& texto, const QString& porta) {
+    if (common::trimBlanksAndControls(texto).isEmpty())
+        return;
+    bool enviado = false;
+    try {
+        if (portaGenerica(porta)) {
+            EnviaImpressoraDireta(QStringLiteral("Generic"), texto);
+            return;
+        }
+        const auto conexao = conexaoDaPorta(porta, porta == QLatin1String("TSPRN"), &utf8);
+        enviado = conexao->abrir() && conexao->escrever(texto + kFimDeLinha);
+        enviado = conexao->fechar() && enviado;
+    } catch (const std::exception&) {
+        enviado = false;
+    }
+    if (!enviado)
+        throw ErroEtiqueta(tr("Problemas ao abrir conexão com a porta %1 da impressora !").arg(porta));
+}
+
+int TExecucaoEtiqueta::ImprimeArquivoPorta(const QString& arquivo, const QString& porta) {
+    disparaSomErro = false;
+    const QFileInfo informacao(arquivo);
+    if (!informacao.exists())
+        return 1;
+
+    bool falhou = false;
+    const auto problema = [&](const QString& texto) {
+        mostraProblema(texto, 20);
+        falhou = true;
+    };
+
+    // The file's lines joined with nothing between them: the port gets the label as one line.
+    QString texto;
+    if (!informacao.isFile()) {
+        problema(tr("Problemas ao acessar o arquivo de impressão \"%1\"!").arg(arquivo));
+    } else {
+        QFile entrada(arquivo);
+        QByteArray conteudo;
+        if (entrada.open(QIODevice::ReadOnly))
+            conteudo = entrada.readAll();
+        if (!entrada.isOpen() || entrada.error() != QFileDevice::NoError)
+            problema(tr("Problemas ao ler o arquivo de impressão \"%1\"!").arg(arquivo));
+        texto = common::fromCodePage1252(conteudo);
+        texto.remove(QLatin1Char('\r'));
+        texto.remove(QLatin1Char('\n'));
+    }
+
+    if (!texto.isEmpty()) {
+        try {
+            if (portaGenerica(porta)) {
+                EnviaImpressoraDireta(porta, texto);
+            } else {
+                const bool dispositivoTexto =
+                    porta == QLatin1String("TSPRN") || porta == QLatin1String("PRN");
+                const auto conexao = conexaoDaPorta(porta, dispositivoTexto, &common::toCodePage1252);
+                if (!conexao->abrir()) {
+                    problema(tr("Problemas ao abrir a porta %1 da impressora !").arg(porta));
+                } else {
+                    if (!conexao->escrever(texto + kFimDeLinha))
+                        problema(tr("Problemas ao enviar dados para a impressora !"));
+                    if (!conexao->fechar())
+                        problema(tr("Problemas ao fechar a conexão com a impressora !"));
+                }
+            }
+        } catch (const std::exception&) {
+            problema(tr("Problemas ao abrir conexão com a porta %1 da impressora !").arg(porta));
+        }
+    }
+
+    disparaSomErro = falhou;
+    return falhou ? 1 : 0;
+}
+
+int TExecucaoEtiqueta::ImprimeArquivoSpool(const QString& arquivo, const QString& impressora) {
+    const QString destino = impressora.isEmpty() ? ImpressoraAtual() : impressora;
+
+    // The file goes to the spooler byte for byte, line ends included.
+    std::optional<QByteArray> dados;
+    QFile entrada(arquivo);
+    if (entrada.open(QIODevice::ReadOnly)) {
+        dados = entrada.readAll();
+        if (entrada.error() != QFileDevice::NoError)
+            dados.reset();
+    }
+
+    const std::optional<FalhaSpool> falha =
+        enviaTrabalhoBruto(destino, QFileInfo(arquivo).fileName(), dados, entrada.errorString());
+    if (!falha)
+        return 0;
+
+    const QString codigo = falha->descricao.isEmpty()
+                               ? QString::number(falha->codigo)
+                               : QStringLiteral("%1 (%2)").arg(falha->codigo).arg(falha->descricao);
+    QString mensagem;
+    switch (falha->etapa) {
+    case EtapaSpool::Abrir:
+        mensagem =
+            tr("Impressora Padrão não localizada !\rCaso não exista impressora Padrão Instale uma ou use "
+               "impressão diretamente para porta da Impressora selecionando por exemplo a porta \"LPT1\"!");
+        break;
+    case EtapaSpool::Adicionar:
+        mensagem =
+            tr("Problemas ao adicionar a impressão na fila de Impressão!\r\rCódigo Técnico do Erro => %1")
+                .arg(codigo);
+        break;
+    case EtapaSpool::Transferir:
+        mensagem = tr("Problemas ao transferir dados da impressão para fila de Impressão!\r\rCódigo Técnico "
+                      "do Erro => %1")
+                       .arg(codigo);
+        break;
+    case EtapaSpool::Escalonar:
+        mensagem =
+            tr("Problemas ao escalonar impressão na fila de Impressão!\r\rCódigo Técnico do Erro => %1")
+                .arg(codigo);
+        break;
+    }
+    mostraProblema(mensagem, 9);
+    return falha->codigo;
+}
+
+} // namespace labels
