@@ -211,6 +211,51 @@ private slots:
         QVERIFY(terminou(TGeraEtiquetaTesteira::CriarEtq(outra, false)));
     }
 
+    // Every label of a run is a box of its own: the first keeps the number the request brought,
+    // the others get new ones; an exempt number is never replaced.
+    void eachLabelOfARunIsItsOwnBox_data() {
+        QTest::addColumn<QString>("numero");
+        QTest::addColumn<QStringList>("gravados");
+        QTest::addColumn<int>("sequenciaDepois");
+        QTest::newRow("a number") << "123" << QStringList{"123", "00000041003", "00000042003"} << 42;
+        QTest::newRow("no number") << "" << QStringList{"00000041003", "00000042003", "00000043003"} << 43;
+        QTest::newRow("exempt") << "ISENTO" << QStringList{"ISENTO", "ISENTO", "ISENTO"} << 40;
+        QTest::newRow("exempt, lower case") << "isento" << QStringList{"isento", "isento", "isento"} << 40;
+    }
+    void eachLabelOfARunIsItsOwnBox() {
+        QFETCH(QString, numero);
+        QFETCH(QStringList, gravados);
+        QFETCH(int, sequenciaDepois);
+        m_banco->execute(QStringLiteral(
+            "update db_sequence set last_value = 40 where lower(name) = 'zolta_pcp.sq_numero_caixa'"));
+        TEtiqueta etiqueta;
+        etiqueta.usaSpoolImpressora = true;
+        etiqueta.geraLoteEntrada = true;
+        etiqueta.qtdEtiquetas = 3;
+        etiqueta.numeroCaixa = numero;
+        etiqueta.sequencialProduto = 1;
+        etiqueta.idLinhaProducao = 3;
+        etiqueta.pesoLiquido = 20;
+        etiqueta.dataProducao = db::DateTime{46371};
+        QVERIFY(terminou(TGeraEtiquetaTesteira::CriarEtq(etiqueta, false)));
+        QStringList vistos;
+        for (const auto& linha :
+             m_banco
+                 ->execute(QStringLiteral(
+                     "select numero_caixa from zolta_pcp.lote_entrada order by id_lote_entrada"))
+                 .rows)
+            vistos << linha.at(0).asString();
+        QCOMPARE(vistos, gravados);
+        QCOMPARE(
+            m_banco
+                ->execute(QStringLiteral(
+                    "select last_value from db_sequence where lower(name) = 'zolta_pcp.sq_numero_caixa'"))
+                .rows.at(0)
+                .at(0)
+                .asInteger(),
+            sequenciaDepois);
+    }
+
     void anInternalLabelRequestMakesOneLabel() {
         QProgressBar barraProgresso;
         TEtiqueta etiqueta = pedidoSemEfeitos();
