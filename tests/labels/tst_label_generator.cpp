@@ -2,7 +2,9 @@
 // that print to a port, termination between labels and the completion that outlives the generator.
 #include "../module/plant_file.h"
 #include "labels/label_generator.h"
+#include "module/database_services.h"
 #include "module/message_window.h"
+#include "module/module_library.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -79,11 +81,19 @@ TEtiqueta pedidoComMensagem(bool spool) {
 class TestLabelGenerator : public QObject {
     Q_OBJECT
 private slots:
+    void initTestCase() { shell::CarregarModulo(); }
+    void cleanupTestCase() { shell::LiberarModulo(); }
+    // The module's connection over a fresh plant, as the host hands it over.
     void init() {
-        m_banco = std::make_unique<db::TDatabase>(QStringLiteral("data_base"));
-        m_banco->openSqliteFile(m_plant.freshCopy());
+        m_host = std::make_unique<db::TDatabase>(QStringLiteral("Host"));
+        m_host->openSqliteFile(m_plant.freshCopy());
+        shell::Data_Base().attachHandle(m_host->hostConnection());
+        m_banco = &shell::Data_Base();
     }
-    void cleanup() { m_banco.reset(); }
+    void cleanup() {
+        shell::Data_Base().close();
+        m_host.reset();
+    }
 
     void aRequestWithEveryReferenceNullRuns() {
         const auto conclusao = TGeraEtiquetaTesteira::CriarEtq(pedidoSemEfeitos(), false);
@@ -267,7 +277,8 @@ private slots:
 
 private:
     PlantFile m_plant;
-    std::unique_ptr<db::TDatabase> m_banco;
+    std::unique_ptr<db::TDatabase> m_host;
+    db::TDatabase* m_banco = nullptr;
 };
 
 QTEST_MAIN(TestLabelGenerator)
