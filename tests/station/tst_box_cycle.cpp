@@ -323,16 +323,17 @@ private slots:
         executar(QStringLiteral("insert into zolta_pcp.item_tabela_pcp (id_item_tabela_pcp, id_tabela_pcp, "
                                 "sequencial_produto, situacao, prioridade_producao, quantidade_produzir, "
                                 "qtd_minima_pecas, qtd_maxima_pecas, limite_minimo_peso, limite_maximo_peso, "
-                                "origem, id_processo) "
-                                "values (601, 6, 1, 'A', 1, 100, 0, 30, 10, 30, 'I', 1)"));
+                                "origem, id_processo, id_layout_exp) "
+                                "values (601, 6, 1, 'A', 1, 100, 0, 30, 10, 30, 'I', 1, 1)"));
         executar(QStringLiteral("insert into zolta_pcp.tabela_pcp (id_tabela_pcp, codigo_empresa, descricao, "
                                 "prioridade, situacao, id_linha_producao, data_programacao, operacao) "
                                 "values (7, 1, 'ONTEM', 0, 'A', 1, trunc(sysdate) - 1, 'P')"));
         executar(QStringLiteral(
             "insert into zolta_pcp.item_tabela_pcp (id_item_tabela_pcp, id_tabela_pcp, "
             "sequencial_produto, situacao, prioridade_producao, quantidade_produzir, "
-            "qtd_minima_pecas, qtd_maxima_pecas, limite_minimo_peso, limite_maximo_peso, id_processo) "
-            "values (701, 7, 2, 'A', 1, 100, 0, 30, 10, 30, 1)"));
+            "qtd_minima_pecas, qtd_maxima_pecas, limite_minimo_peso, limite_maximo_peso, id_processo, "
+            "id_layout_exp) "
+            "values (701, 7, 2, 'A', 1, 100, 0, 30, 10, 30, 1, 1)"));
         // Today's item of product 1001 is two boxes from its quantity.
         executar(QStringLiteral("update zolta_pcp.item_tabela_pcp set quantidade_produzir = 2 "
                                 "where id_item_tabela_pcp = 201"));
