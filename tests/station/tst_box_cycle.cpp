@@ -1,14 +1,17 @@
 // The box cycle end to end: readings sent by simulated line equipment over a real loopback socket
 // to a running station on a demo plant, each table row checked by the equipment's answer, the
 // production record and the stock entry it leaves.
+#include "../labels/raw_listener.h"
 #include "../module/modal_answer.h"
 #include "module/database_services.h"
+#include "module/message_window.h"
 #include "simulated_equipment.h"
 #include "station/box_number.h"
 #include "station/error_codes.h"
 #include "station_fixture.h"
 
 #include <QComboBox>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTcpServer>
@@ -144,6 +147,58 @@ private slots:
         m_equipamento.reset();
         m_estacao.reset();
         m_semAvisos.reset();
+    }
+
+    // Labels at the workstation's printer (a network label printer played by the test): the box
+    // label of an accepted box, the error label of a rejected one on a line that prints them, and a
+    // box whose order item names no layout.
+    void theLabelsOfTheBoxes() {
+        RawListener impressora;
+        executar(QStringLiteral("update zolta_pcp.parametro_balanca set porta_impressora_1 = '%1'")
+                     .arg(impressora.url()));
+        executar(QStringLiteral("update zolta_pcp.linha_producao set imprime_etiqueta_erro = 1 "
+                                "where id_linha_producao = 3"));
+        iniciarNaLinhaTres();
+        const auto etiquetas = [&](size_t quantas) {
+            return QTest::qWaitFor([&] { return impressora.payloads().size() >= quantas; }, 10000);
+        };
+
+        // An accepted box: its label from the item's layout, with the box's number and net weight.
+        QCOMPARE(enviar(leitura("1001", "100037", "12", "20800")), QStringLiteral("200: Transação OK"));
+        QVERIFY(etiquetas(1));
+        const QString numero = ultimo().numeroCaixa.asString();
+        QVERIFY(!numero.isEmpty());
+        const QString caixa = QString::fromUtf8(impressora.payloads().at(0));
+        QVERIFY2(caixa.startsWith(QStringLiteral("^XA")) && caixa.endsWith(QStringLiteral("^XZ\r\n")),
+                 qPrintable(caixa));
+        QVERIFY2(caixa.contains(numero), qPrintable(caixa));
+        QVERIFY2(caixa.contains(QStringLiteral("^FD20,000^FS")), qPrintable(caixa));
+        QVERIFY2(caixa.contains(QStringLiteral("COSTELA BOVINA CONGELADA")), qPrintable(caixa));
+
+        // A rejected box: its error record and the error label of the line's layout, naming it.
+        QCOMPARE(enviar(leitura("1001", "100038", "12", "40800")), QStringLiteral("400: ") + ERROR_0009);
+        QVERIFY(etiquetas(2));
+        const QString registro =
+            valor(QStringLiteral("select max(id_producao_automatica) from zolta_pcp.producao_automatica"))
+                .asString();
+        const QString erro = QString::fromUtf8(impressora.payloads().at(1));
+        QVERIFY2(erro.contains(registro) && erro.contains(QStringLiteral("ERROR_0009")), qPrintable(erro));
+
+        // An order item without a layout: the operator is told, the box stays recorded, no label.
+        executar(QStringLiteral("update zolta_pcp.item_tabela_pcp set id_layout_exp = null "
+                                "where id_tabela_pcp = 4"));
+        QStringList avisos;
+        m_semAvisos = std::make_unique<ModalAnswer>([&](QWidget* janela) {
+            auto* mensagem = qobject_cast<shell::TF_MensagemPadrao*>(janela);
+            QVERIFY(mensagem);
+            avisos << mensagem->lblMsg->text();
+            mensagem->btnOk->click();
+        });
+        QCOMPARE(enviar(leitura("1001", "100039", "12", "20800")), QStringLiteral("200: Transação OK"));
+        QCOMPARE(ultimo().mensagem, kAceita);
+        QCOMPARE(avisos, QStringList{QStringLiteral("Verifique a existência do Layout Informado(0)!")});
+        QTest::qWait(200);
+        QCOMPARE(impressora.payloads().size(), size_t(2));
     }
 
     void checksRunInTheirOrder() {
