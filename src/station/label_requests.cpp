@@ -178,7 +178,13 @@ bool TThreadLeitura::ImpressaoErro(int qtd, const QString& NumeroCaixa, double i
         etq.numeroCaixa = NumeroCaixa;
         etq.portaImpressora =
             parametrosProducao.valor(QStringLiteral("PORTA_IMPRESSORA_1")).asString().trimmed();
-        etq.idLayoutImpressao = linhaDaPreEtiqueta(QStringLiteral("ID_LAYOUT_PRE_ETQ_ERRO")).asFloat();
+        // The line of the box's pre-label; before any pre-label was found, the window's line, as
+        // for the error record itself.
+        const QString colunaLayout = QStringLiteral("ID_LAYOUT_PRE_ETQ_ERRO");
+        db::Value layout = linhaDaPreEtiqueta(colunaLayout);
+        if (layout.isNull())
+            layout = linhaSelecionada.valor(colunaLayout);
+        etq.idLayoutImpressao = layout.asFloat();
         etq.idLayoutImpressaoSecundaria = 0;
         etq.codigoEmpresa = shell::EmpresaAtual();
         etq.idIdioma = db::Value(idioma != 0 ? idioma : kIdiomaEtiquetaErro);
