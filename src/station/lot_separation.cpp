@@ -200,7 +200,8 @@ void TThreadLeitura::SeparacaoLote() {
     }
     lotes.close();
 
-    // The pre-label keeps what an earlier weighing into a lot of the day marked on it.
+    // The pre-label keeps what an earlier weighing into a lot of the day marked on it; one weighed
+    // for the first time is no sample of the station yet (0, not an empty flag).
     const double preEtiqueta = common::textToNumber(FNumeroCaixa);
     preEtiquetas.close();
     preEtiquetas.paramByName(QStringLiteral("ID_PRE_ETIQUETA")).setAsFloat(preEtiqueta);
@@ -209,7 +210,7 @@ void TThreadLeitura::SeparacaoLote() {
     const auto anterior = [&](const char* coluna) {
         return preEtiquetas.isEmpty() ? db::Value() : preEtiquetas.fieldByName(QLatin1String(coluna)).value();
     };
-    db::Value amostraAutomatica = anterior("AMOSTRA_AUTOMATICA");
+    db::Value amostraAutomatica = preEtiquetas.isEmpty() ? db::Value(0) : anterior("AMOSTRA_AUTOMATICA");
     db::Value dataSeparacao = anterior("DATA_SEPARACAO_AMOSTRA");
     db::Value usuarioSeparacao = anterior("USER_SEPARACAO_AMOSTRA");
     preEtiquetas.close();

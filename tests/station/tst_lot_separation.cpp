@@ -4,7 +4,6 @@
 #include "line_three_station.h"
 #include "module/database_services.h"
 
-#include <QTime>
 #include <cmath>
 
 using namespace station;
@@ -157,8 +156,8 @@ class TestLotSeparation : public TesteNaLinhaTres {
         QVERIFY2(std::abs(l[4].asFloat()) < 5, caso.nome);
         const bool amostra = caso.mensagem == ERROR_0020;
         QCOMPARE(l[5].asString(), amostra ? QStringLiteral("S") : QStringLiteral("N"));
+        QCOMPARE(l[6], db::Value(amostra ? 1 : 0));
         if (amostra) {
-            QCOMPARE(l[6].asInteger(), 1);
             QCOMPARE(l[7].asString(), shell::UsuarioBanco());
             QVERIFY2(!l[8].isNull(), caso.nome);
         }
@@ -295,6 +294,16 @@ private slots:
                    loteComCaixas(2, 50, 0, {20, 20}, 0, 9)
             << QList<double>{20} << QStringList{ERROR_0021} << "-"
             << "2 40 A 0";
+
+        // An item counted in boxes: 3 boxes of 1005 (25 kg net each) are 75 kg; the box that makes
+        // them (with the average box of 20 kg) ends the order's lot.
+        QTest::newRow("an item in boxes")
+            << destino(3000, 0, 0, 0, 0, 0, 1) +
+                   QStringLiteral("update zolta_pcp.item_tabela_pcp set tipo_unidade_medida = 'U', "
+                                  "quantidade_produzir = 3 where id_item_tabela_pcp = 401;") +
+                   loteComCaixas(1, 5000, 0, vezes(3, 20), 0)
+            << QList<double>{15} << QStringList{aceita} << "1.4 N 1"
+            << "1 75 A 0";
 
         QTest::newRow("a destination without lot separation")
             << QStringLiteral("update zolta_pec.destino_abate set utiliza_separacao_lote = 0 "
