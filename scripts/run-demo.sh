@@ -7,7 +7,7 @@
 #   STATION_DEMO_DB           the demo database file (var/demo.db)
 #   STATION_DEMO_WORKSTATION  the workstation the demo's peripherals are filed under (ESTACAO-DEMO)
 #   STATION_DEMO_SECONDS      how long the station runs; 0 keeps it open until its window closes,
-#                             which needs a display (15: the 16 boxes of line 03 and some to spare)
+#                             which needs a display (20: the 46 boxes of line 03 and some to spare)
 #   STATION_DEMO_SCREENSHOT   a picture of the station window taken before it closes (var/station.png)
 # The simulator's output goes to var/linesim.log.
 set -euo pipefail
@@ -16,7 +16,7 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/build.sh" "$root/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSTATION_BUILD_TESTS=OFF
 database=${STATION_DEMO_DB:-$root/var/demo.db}
 workstation=${STATION_DEMO_WORKSTATION:-ESTACAO-DEMO}
-seconds=${STATION_DEMO_SECONDS:-15}
+seconds=${STATION_DEMO_SECONDS:-20}
 simulator_log=$root/var/linesim.log
 mkdir -p "$(dirname "$database")" "$(dirname "$simulator_log")"
 rm -f "$database" "$database-journal"
@@ -44,12 +44,13 @@ trap 'exit 130' INT
 trap 'exit 143' TERM
 
 echo
-echo "== Simulador da linha 03: as pré-etiquetas livres da linha, uma a cada 400 ms =="
+echo "== Simulador da linha 03: as pré-etiquetas livres da linha, uma a cada 250 ms =="
 echo "(saída completa em $simulator_log)"
 # It connects to the station's server on 127.0.0.1:47103 as soon as the station listens, plays the
-# 16 boxes in about 7 s, and waits 5 s for the last answers.
+# 46 boxes in about 12 s, and waits 5 s for the last answers. Most are boxes of a product whose
+# destination separates 500 kg lots: the run fills one lot, pulling its samples, and opens the next.
 "$root/build/bin/linesim" torfresma --from-database "$database" --line 3 \
-  --bad-every 5 --faults erro1,garble --interval 400 --linger 5000 >"$simulator_log" 2>&1 &
+  --bad-every 5 --faults erro1,garble --interval 250 --linger 5000 >"$simulator_log" 2>&1 &
 simulator_pid=$!
 
 echo

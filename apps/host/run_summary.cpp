@@ -97,6 +97,23 @@ QString runSummary(db::TDatabase& database, qint64 afterRecord) {
         lines << QStringLiteral("Falhas: %1").arg(failed);
         list(lines, failures);
     }
+
+    // The separation lots the run's boxes were weighed into, and the boxes it pulled from them as
+    // samples (ERROR_0020).
+    db::TQuery lots(&database, QStringLiteral("select count(distinct pe.id_lote_separacao) lotes, "
+                                              "count(distinct case when substr(pa.mensagem_erro, 1, 10) = "
+                                              "'ERROR_0020' then pe.id_pre_etiqueta end) amostras "
+                                              "from zolta_pcp.producao_automatica pa "
+                                              "join zolta_pcp.pre_etiqueta pe "
+                                              "on pe.id_pre_etiqueta = pa.id_pre_etiqueta "
+                                              "where pa.id_producao_automatica > :inicio "
+                                              "and pe.id_lote_separacao is not null"));
+    lots.paramByName(QStringLiteral("inicio")).setAsInteger(afterRecord);
+    lots.open();
+    if (const qint64 count = lots.fieldByName(QStringLiteral("lotes")).asInteger(); count > 0)
+        lines << QStringLiteral("Lotes de separação: %1 (amostras retiradas: %2)")
+                     .arg(count)
+                     .arg(lots.fieldByName(QStringLiteral("amostras")).asInteger());
     return lines.join(QLatin1Char('\n')) + QLatin1Char('\n');
 }
 

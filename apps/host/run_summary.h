@@ -14,7 +14,8 @@ qint64 lastProductionRecord(db::TDatabase& database);
 // The summary of the production records above `afterRecord`, one item a line: the boxes read, the
 // accepted ones ("Gerado Lote Entrada") with the stock entries those records link and their net
 // weight, the rejected ones per error code ("ERROR_nnnn: text", the text of the code's first record),
-// and the failed turns (any other text) per text. Numbers in the workstation's format.
+// the failed turns (any other text) per text, and, when the run's boxes were weighed into separation
+// lots, how many lots and how many samples were pulled from them. Numbers in the workstation's format.
 QString runSummary(db::TDatabase& database, qint64 afterRecord);
 
 } // namespace host

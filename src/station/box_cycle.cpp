@@ -76,6 +76,9 @@ void TThreadLeitura::CicloCaixa() {
             VerificaPecasEPeso();
         if (vERRO.isEmpty())
             VerificaSaldoPecas();
+        // 13. Separation lot and samples.
+        if (vERRO.isEmpty())
+            SeparacaoLote();
         // 14. Accept.
         if (vERRO.isEmpty()) {
             GravaCaixaAceita();

@@ -1,5 +1,7 @@
 #include "station/error_codes.h"
 
+#include "common/conventions.h"
+
 namespace station {
 
 const QStringList& mensagensDeErro() {
@@ -97,6 +99,12 @@ QString sqlTabelaErros() {
     }
     return QStringLiteral("select CODIGO, DESCRICAO, LABEL1, LABEL2 from (\n%1\n) order by ORDEM")
         .arg(selects.join(QStringLiteral("\nunion all\n")));
+}
+
+QString ERROR_0022_ConcluirOrdem(const QString& ordem, double restanteKg) {
+    return QStringLiteral("ERROR_0022: Operação não permitida! A O.P ( ") + ordem +
+           QStringLiteral(" ), falta pesar ") + common::formatNumber(QStringLiteral("#,##0.00"), restanteKg) +
+           QStringLiteral(" Kg, é necessário concluir a mesma!");
 }
 
 int codigoDaMensagem(const QString& mensagem) {

@@ -38,6 +38,9 @@ inline const QString ERROR_0020 = QStringLiteral("ERROR_0020: Caixa selecionada 
 inline const QString ERROR_0021 =
     QStringLiteral("ERROR_0021: Esta O.P já atingiu a quantidade de peso programada para este produto!");
 inline const QString ERROR_0022 = QStringLiteral("ERROR_0022: Falta pesar o restante da O.P");
+// What ERROR_0022 raises: the order of the line that must be finished first and the weight it still
+// misses, in kg with two decimals in the workstation's number format.
+QString ERROR_0022_ConcluirOrdem(const QString& ordem, double restanteKg);
 inline const QString ERROR_0023 = QStringLiteral("ERROR_0023: Não leitura de pré-etiqueta na Aplipack");
 inline const QString ERROR_0024 = QStringLiteral("ERROR_0024: Timeout do leitor (ERRO1) Torfresma");
 inline const QString ERROR_0025 = QStringLiteral("ERROR_0025: Falha na leitura (ERRO2) Torfresma");

@@ -172,6 +172,9 @@ public:
     void VerificaPecasEPeso();
     // The raw-material pieces still available to the order.
     void VerificaSaldoPecas();
+    // Separation lot and samples of a box whose destination groups its boxes into lots
+    // (lot_separation.cpp): the lot's row and the pre-label's are written; a sample raises ERROR_0020.
+    void SeparacaoLote();
 
 protected:
     void run() override; // Execute
@@ -185,6 +188,11 @@ private:
     void VerificaLeitura();
     void VerificaPreEtiqueta();
     void CarregaProcessoEOrigem();
+    // For a lot of the order: the order's own weight left and the other orders of the line that
+    // must be finished first (ERROR_0021, ERROR_0022).
+    void VerificaOrdensDaLinha(double idDestino, double ordem, double produto, double media);
+    // Closes the current lot (0: none) and opens the date's next one with this box; its key.
+    double AbreLoteSeparacao(double loteAtual, double produto, double limiteKg, int amostras);
     // Step 14: box number, stock entry, order item, production record.
     void GravaCaixaAceita();
     // Step 15: the production record of a rejected box, its error label and the equipment's answer.

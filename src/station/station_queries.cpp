@@ -1,5 +1,6 @@
 #include "station/station_queries.h"
 
+#include "station/lot_separation_queries.h"
 #include "station/piece_balance_query.h"
 
 #include <QHash>
@@ -423,6 +424,13 @@ QString textoDoModelo(const QString& nome) {
         {QStringLiteral("Q_Layout"), &Q_Layout},
         {QStringLiteral("Q_LinhaProducao"), &Q_LinhaProducao},
         {QStringLiteral("Q_ValidarEtiqueta"), &Q_ValidarEtiqueta},
+        {QStringLiteral("Q_DestinoOP"), &Q_DestinoOP},
+        {QStringLiteral("Q_LoteSeparacao"), &Q_LoteSeparacao},
+        {QStringLiteral("Q_PreEtiquetaQtdAmostra"), &Q_PreEtiquetaQtdAmostra},
+        {QStringLiteral("Q_PreEtiqueta"), &Q_PreEtiqueta},
+        {QStringLiteral("Q_BuscaOPAtiva"), &Q_BuscaOPAtiva},
+        {QStringLiteral("Q_InsereLoteSeparacao"), &Q_InsereLoteSeparacao},
+        {QStringLiteral("Q_AlteraPreEtiqueta"), &Q_AlteraPreEtiqueta},
     };
     const auto texto = textos.constFind(nome);
     return texto == textos.constEnd() ? QString() : (*texto)();

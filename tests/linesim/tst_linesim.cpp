@@ -233,10 +233,10 @@ private slots:
         const QList<Caixa> caixas = cenarioDoBanco(arquivo, 1000, 0, {}, &erro);
         QVERIFY2(erro.isEmpty(), qPrintable(erro));
         // 100052 is used: the demo's earlier production records name it.
-        QCOMPARE(caixas.size(), 51);
+        QCOMPARE(caixas.size(), 81);
         for (qsizetype i = 0; i < caixas.size(); ++i) {
             const Caixa& c = caixas[i];
-            QCOMPARE(c.preEtiqueta, 100001 + i);
+            QCOMPARE(c.preEtiqueta, 100001 + i + (i < 51 ? 0 : 1));
             QCOMPARE(c.idAlfa, QStringLiteral("A%1").arg(c.preEtiqueta));
             QVERIFY(c.falha.isEmpty());
             QVERIFY2(c.pecas >= 8 && c.pecas <= 16, qPrintable(descrever(c)));
@@ -254,7 +254,8 @@ private slots:
             {100001, 100006, 1001, 10, 20, 0.8, 0},   {100007, 100012, 1002, 10, 20, 0.8, 0},
             {100013, 100018, 1003, 17.5, 19, 1.5, 0}, {100019, 100024, 1004, 10, 20, 0.05, 0.01},
             {100025, 100036, 1005, 15, 20, 0.8, 0},   {100037, 100040, 1001, 10, 20, 0.8, 0},
-            {100041, 100046, 1002, 10, 20, 0.8, 0},   {100047, 100051, 1006, 10, 20, 0.8, 0}};
+            {100041, 100046, 1002, 10, 20, 0.8, 0},   {100047, 100051, 1006, 10, 20, 0.8, 0},
+            {100053, 100082, 1005, 15, 20, 0.8, 0}};
         for (const Caixa& c : caixas) {
             for (const Faixa& f : faixas) {
                 if (c.preEtiqueta < f.primeira || c.preEtiqueta > f.ultima)
@@ -304,18 +305,22 @@ private slots:
 
     void cenarioDoBancoDeUmaLinha_data() {
         QTest::addColumn<qint64>("linha");
-        QTest::addColumn<qint64>("primeira");
-        QTest::addColumn<qint64>("ultima");
-        QTest::newRow("line 2") << qint64{2} << qint64{100013} << qint64{100024};
-        QTest::newRow("line 3") << qint64{3} << qint64{100025} << qint64{100040};
+        QTest::addColumn<QList<qint64>>("esperados");
+        const auto chaves = [](qint64 primeira, qint64 ultima) {
+            QList<qint64> lista;
+            for (qint64 n = primeira; n <= ultima; ++n)
+                lista << n;
+            return lista;
+        };
+        QTest::newRow("line 2") << qint64{2} << chaves(100013, 100024);
+        QTest::newRow("line 3") << qint64{3} << chaves(100025, 100040) + chaves(100053, 100082);
         // 100052 is used: the demo's earlier production records name it.
-        QTest::newRow("line 4") << qint64{4} << qint64{100041} << qint64{100051};
-        QTest::newRow("no such line") << qint64{9} << qint64{0} << qint64{-1};
+        QTest::newRow("line 4") << qint64{4} << chaves(100041, 100051);
+        QTest::newRow("no such line") << qint64{9} << QList<qint64>();
     }
     void cenarioDoBancoDeUmaLinha() {
         QFETCH(qint64, linha);
-        QFETCH(qint64, primeira);
-        QFETCH(qint64, ultima);
+        QFETCH(QList<qint64>, esperados);
         const QString arquivo = m_plant.freshCopy();
         QString erro;
         const QList<Caixa> caixas = cenarioDoBanco(
@@ -328,9 +333,6 @@ private slots:
             if (!c.falha.isEmpty())
                 falhas << QStringLiteral("%1 %2").arg(c.preEtiqueta).arg(c.falha);
         }
-        QList<qint64> esperados;
-        for (qint64 n = primeira; n <= ultima; ++n)
-            esperados << n;
         QCOMPARE(numeros, esperados);
         // The faults fall on every fifth box of the line, not of the whole list.
         for (qsizetype i = 4; i < esperados.size(); i += 5)

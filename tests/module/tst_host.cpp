@@ -163,6 +163,34 @@ private slots:
                                  "Falhas: 3\n"
                                  "  (sem mensagem) ... 2\n"
                                  "  Falha ao gravar: database is locked ... 1\n");
+        // Boxes weighed into two lots; one pulled as a sample in the run, one pulled before it (read
+        // again in the run, it is no sample of the run).
+        QTest::newRow("separation lots")
+            << QStringList{"insert into zolta_pcp.lote_separacao (id_lote_separacao, data_lote, "
+                           "sequencial_produto, sequencia_lote) values (1, trunc(sysdate), 5, 1), "
+                           "(2, trunc(sysdate), 5, 2)",
+                           "update zolta_pcp.pre_etiqueta set id_lote_separacao = 1, amostra = 'S', "
+                           "amostra_automatica = 1 where id_pre_etiqueta in (100025, 100028)",
+                           "update zolta_pcp.pre_etiqueta set id_lote_separacao = 1 where id_pre_etiqueta = "
+                           "100026",
+                           "update zolta_pcp.pre_etiqueta set id_lote_separacao = 2 where id_pre_etiqueta = "
+                           "100027",
+                           "insert into zolta_pcp.producao_automatica (id_producao_automatica, "
+                           "id_pre_etiqueta, "
+                           "mensagem_erro) values (1001, 100025, 'ERROR_0020: Caixa selecionada para "
+                           "amostra.'), "
+                           "(1002, 100026, 'Gerado Lote Entrada'), "
+                           "(1003, 100027, 'ERROR_0018: Coleta de amostra não realizada!'), "
+                           "(1004, 100028, 'ERROR_0018: Coleta de amostra não realizada!'), "
+                           "(1005, 100029, 'ERROR_0009: Peso acima do permitido')"}
+            << QString::fromUtf8("== Resumo da execução ==\n"
+                                 "Caixas lidas: 5\n"
+                                 "Aceitas: 1 (caixas gravadas: 0, 0,000 kg)\n"
+                                 "Rejeitadas: 4\n"
+                                 "  ERROR_0018: Coleta de amostra não realizada! ... 2\n"
+                                 "  ERROR_0009: Peso acima do permitido ... 1\n"
+                                 "  ERROR_0020: Caixa selecionada para amostra. ... 1\n"
+                                 "Lotes de separação: 2 (amostras retiradas: 1)\n");
     }
     void summaryOfTheRecordsWrittenAfterTheStart() {
         QFETCH(QStringList, statements);

@@ -2,132 +2,19 @@
 // to a running station on a demo plant, each table row checked by the equipment's answer, the
 // production record and the stock entry it leaves.
 #include "../labels/raw_listener.h"
-#include "../module/modal_answer.h"
+#include "line_three_station.h"
 #include "module/database_services.h"
 #include "module/message_window.h"
-#include "simulated_equipment.h"
 #include "station/box_number.h"
-#include "station/error_codes.h"
-#include "station_fixture.h"
 
-#include <QComboBox>
 #include <QLabel>
-#include <QMessageBox>
-#include <QPushButton>
-#include <QTcpServer>
 #include <QTime>
-#include <QtTest>
 #include <cmath>
 
 using namespace station;
 
-namespace {
-
-const QString kAceita = QStringLiteral("Gerado Lote Entrada");
-
-// A reading as the equipment writes it: product (9), pre-label (10), temperature, line type, a
-// free position, pieces (2), "%", grams and "g".
-QString leitura(const QString& produto, const QString& preEtiqueta, const QString& pecas,
-                const QString& gramas) {
-    return produto.rightJustified(9, QLatin1Char('0')) + preEtiqueta.rightJustified(10, QLatin1Char('0')) +
-           QStringLiteral("R10") + pecas + QLatin1Char('%') + gramas + QLatin1Char('g');
-}
-
-// What one reading left: its production record and, when accepted, its stock entry.
-struct Resultado {
-    QString mensagem;
-    db::Value preEtiqueta, linha, ordem, loteEntrada;
-    db::Value peso, tara, numeroCaixa, pesoPadraoReal, item, dataProducao;
-};
-
-} // namespace
-
-class TestBoxCycle : public QObject {
+class TestBoxCycle : public TesteNaLinhaTres {
     Q_OBJECT
-
-    PlantFile m_plant;
-    std::unique_ptr<StationFixture> m_estacao;
-    std::unique_ptr<linesim::EquipamentoLinha> m_equipamento;
-    std::unique_ptr<ModalAnswer> m_semAvisos;
-
-    void executar(const QString& sql) { m_estacao->host().execute(sql); }
-    db::Value valor(const QString& sql) {
-        const db::ResultSet linhas = m_estacao->host().execute(sql);
-        return linhas.rows.empty() ? db::Value() : linhas.rows[0][0];
-    }
-    Resultado ultimo() {
-        const db::ResultSet linhas = m_estacao->host().execute(QStringLiteral(
-            "select pa.mensagem_erro, pa.id_pre_etiqueta, pa.id_linha_producao, pa.id_tabela_pcp,\n"
-            "       pa.id_lote_entrada, le.peso, le.tara_total, le.numero_caixa, le.peso_padrao_real,\n"
-            "       le.id_item_tabela_pcp, le.data_producao\n"
-            "  from zolta_pcp.producao_automatica pa\n"
-            "  left join zolta_pcp.lote_entrada le on le.id_lote_entrada = pa.id_lote_entrada\n"
-            " where pa.id_producao_automatica = (select max(id_producao_automatica)\n"
-            "                                      from zolta_pcp.producao_automatica)"));
-        if (linhas.rows.empty())
-            return {};
-        const auto& l = linhas.rows[0];
-        return {l[0].asString(), l[1], l[2], l[3], l[4], l[5], l[6], l[7], l[8], l[9], l[10]};
-    }
-    int contar(const QString& tabela) {
-        return static_cast<int>(valor(QStringLiteral("select count(*) from ") + tabela).asInteger());
-    }
-
-    // Opens the station on the line-equipment line and connects the simulated equipment to it.
-    void iniciarNaLinhaTres() {
-        const quint16 porta = portaLivre();
-        executar(QStringLiteral("update zolta_pcp.linha_producao set port_automatizacao = %1 "
-                                "where id_linha_producao = 3")
-                     .arg(porta));
-        TF_ProducaoAutomatizada& janela = m_estacao->abrir(true);
-        janela.DBLookupComboBox1->setCurrentIndex(janela.DBLookupComboBox1->findData(3));
-        janela.btnInicio->click();
-        QVERIFY(janela.emExecucao());
-        m_equipamento = std::make_unique<linesim::EquipamentoLinha>();
-        QVERIFY(m_equipamento->conectar(QStringLiteral("127.0.0.1"), porta));
-    }
-    // Sends one reading and waits for the station's answer to it.
-    QString enviar(const QString& texto) {
-        const qsizetype antes = m_equipamento->respostas().size();
-        m_equipamento->enviar(texto.toLatin1());
-        if (!QTest::qWaitFor([&] { return m_equipamento->respostas().size() > antes; }, 10000))
-            return QStringLiteral("(no answer)");
-        return m_equipamento->respostas().constLast();
-    }
-    void pararEsperando() {
-        TF_ProducaoAutomatizada* janela = m_estacao ? m_estacao->janela.data() : nullptr;
-        if (!janela)
-            return;
-        QPointer<TThreadLeitura> thread = janela->threadAtual();
-        if (janela->emExecucao())
-            janela->btnInicio->click();
-        QTRY_VERIFY_WITH_TIMEOUT(thread.isNull(), 10000);
-    }
-
-    // Runs a table of readings through the station, each after its own change to the plant.
-    struct Caso {
-        const char* nome;
-        QString preparo; // statements run before the reading, ';'-separated
-        QString leitura;
-        QString mensagem; // the production record's message (kAceita for a stock entry)
-    };
-    void percorrer(const QList<Caso>& casos,
-                   const std::function<void(const Caso&, const Resultado&)>& conferir = {}) {
-        for (const Caso& caso : casos) {
-            for (const QString& sql : caso.preparo.split(QLatin1Char(';'), Qt::SkipEmptyParts))
-                executar(sql);
-            const QString resposta = enviar(caso.leitura);
-            const QString esperada = caso.mensagem == kAceita ? QStringLiteral("200: Transação OK")
-                                                              : QStringLiteral("400: ") + caso.mensagem;
-            QVERIFY2(resposta == esperada,
-                     qPrintable(QStringLiteral("%1: %2").arg(QLatin1String(caso.nome), resposta)));
-            const Resultado resultado = ultimo();
-            QVERIFY2(resultado.mensagem == caso.mensagem, caso.nome);
-            QVERIFY2((caso.mensagem == kAceita) == !resultado.loteEntrada.isNull(), caso.nome);
-            if (conferir)
-                conferir(caso, resultado);
-        }
-    }
 
 private slots:
     void initTestCase() {
@@ -135,19 +22,8 @@ private slots:
         shell::CarregarModulo();
     }
     void cleanupTestCase() { shell::LiberarModulo(); }
-    void init() {
-        m_estacao = std::make_unique<StationFixture>(m_plant);
-        m_semAvisos = std::make_unique<ModalAnswer>([](QWidget* janela) {
-            auto* caixa = qobject_cast<QMessageBox*>(janela);
-            QVERIFY2(false, caixa ? qPrintable(caixa->text()) : "a window nobody expected");
-        });
-    }
-    void cleanup() {
-        pararEsperando();
-        m_equipamento.reset();
-        m_estacao.reset();
-        m_semAvisos.reset();
-    }
+    void init() { abrirPlanta(); }
+    void cleanup() { fecharPlanta(); }
 
     // Labels at the workstation's printer (a network label printer played by the test): the box
     // label of an accepted box, the error label of a rejected one on a line that prints them, and a
@@ -249,7 +125,11 @@ private slots:
             {"letter in the weight", {}, leitura("1001", "100040", "12", "12a45"), ERROR_0002},
             {"bad weight before no order", {}, leitura("1004", "100040", "12", "12a45"), ERROR_0002},
             {"no order for the product", {}, leitura("1004", "100040", "12", "12340"), ERROR_0006},
-            {"no pieces on line equipment", {}, leitura("1005", "100025", "00", "20800"), kAceita},
+            // (Product 1005 goes to a destination that separates lots; here its boxes are stored.)
+            {"no pieces on line equipment",
+             QStringLiteral(
+                 "update zolta_pec.destino_abate set utiliza_separacao_lote = 0 where id_destino_abate = 2"),
+             leitura("1005", "100025", "00", "20800"), kAceita},
             {"pieces above the maximum", {}, leitura("1005", "100026", "31", "20800"), ERROR_0012},
             {"pieces that are no number", {}, leitura("1005", "100026", "1x", "20800"), ERROR_0010},
             {"pieces below the minimum",
