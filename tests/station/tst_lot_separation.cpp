@@ -91,8 +91,8 @@ const QString kOutraOrdem = QStringLiteral(
     "'P');"
     "insert into zolta_pcp.item_tabela_pcp (id_item_tabela_pcp, id_tabela_pcp, sequencial_produto, situacao, "
     "prioridade_producao, quantidade_produzir, tipo_unidade_medida, qtd_minima_pecas, qtd_maxima_pecas, "
-    "limite_minimo_peso, limite_maximo_peso, id_idioma, id_processo, id_ordem_venda) "
-    "values (901, 9, 5, 'A', 1, 5000, 'P', 0, 30, 15, 30, 16, 1, 2);");
+    "limite_minimo_peso, limite_maximo_peso, id_idioma, id_processo, id_ordem_venda, id_layout_exp) "
+    "values (901, 9, 5, 'A', 1, 5000, 'P', 0, 30, 15, 30, 16, 1, 2, 2);");
 
 } // namespace
 
