@@ -9,7 +9,10 @@
 #   STATION_DEMO_SECONDS      how long the station runs; 0 keeps it open until its window closes,
 #                             which needs a display (20: the 46 boxes of line 03 and some to spare)
 #   STATION_DEMO_SCREENSHOT   a picture of the station window taken before it closes (var/station.png)
-# The simulator's output goes to var/linesim.log.
+#   STATION_DEMO_PRINTER_PORT the loopback port of the demo's label printer (47109)
+# The simulator's output goes to var/linesim.log; the labels the station prints (box labels and the
+# error labels of line 03) go to a raw-print listener standing in for the workstation's network
+# label printer and are kept, ZPL as sent, in var/etiquetas.zpl.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/install-deps.sh"
@@ -18,10 +21,13 @@ database=${STATION_DEMO_DB:-$root/var/demo.db}
 workstation=${STATION_DEMO_WORKSTATION:-ESTACAO-DEMO}
 seconds=${STATION_DEMO_SECONDS:-20}
 simulator_log=$root/var/linesim.log
+printer_port=${STATION_DEMO_PRINTER_PORT:-47109}
+labels_file=$root/var/etiquetas.zpl
 mkdir -p "$(dirname "$database")" "$(dirname "$simulator_log")"
 rm -f "$database" "$database-journal"
 "$root/build/bin/plantdb" create "$database"
 "$root/build/bin/plantdb" demo "$database" "$workstation"
+"$root/build/bin/plantdb" printer "$database" "$workstation" "tcp://127.0.0.1:$printer_port"
 "$root/build/bin/plantdb" show "$database"
 # Qt wants a private runtime folder; a root shell or a fresh container often has none.
 if [ -z "${XDG_RUNTIME_DIR:-}" ]; then
@@ -32,6 +38,7 @@ fi
 # The simulator ends by itself once its boxes are played and answered; whatever way this script
 # ends, it is stopped (it then prints its summary so far) and waited for.
 simulator_pid=
+printer_pid=
 stop_simulator() {
   if [ -n "$simulator_pid" ]; then
     kill -TERM "$simulator_pid" 2>/dev/null || true
@@ -39,9 +46,21 @@ stop_simulator() {
     simulator_pid=
   fi
 }
-trap stop_simulator EXIT
+stop_printer() {
+  if [ -n "$printer_pid" ]; then
+    kill -TERM "$printer_pid" 2>/dev/null || true
+    wait "$printer_pid" 2>/dev/null || true
+    printer_pid=
+  fi
+}
+trap 'stop_simulator; stop_printer' EXIT
 trap 'exit 130' INT
 trap 'exit 143' TERM
+
+# The label printer listens before the station starts; its last line counts the labels it kept.
+printer_log=$root/var/printsink.log
+"$root/build/bin/printsink" --listen "$printer_port" --output "$labels_file" >"$printer_log" 2>&1 &
+printer_pid=$!
 
 echo
 echo "== Simulador da linha 03: as pré-etiquetas livres da linha, uma a cada 250 ms =="
@@ -61,6 +80,10 @@ status=0
   --screenshot "${STATION_DEMO_SCREENSHOT:-$root/var/station.png}" "$@" || status=$?
 
 stop_simulator
+stop_printer
+echo
+echo "== Impressora de etiquetas (tcp://127.0.0.1:$printer_port) =="
+grep -E '^printsink: [0-9]' "$printer_log" || echo "(nada; veja $printer_log)"
 echo
 echo "== Simulador =="
 # Its first line, any complaint, and its summary; the boxes and answers one by one are in the log.

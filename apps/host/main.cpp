@@ -8,6 +8,7 @@
 
 #include "db/database.h"
 #include "db/errors.h"
+#include "db/plant_schema.h"
 #include "db/query.h"
 #include "module/station_module.h"
 #include "run_summary.h"
@@ -357,7 +358,9 @@ int main(int argc, char** argv) {
                 errors ? qPrintable(QStringLiteral(" com %1 erro(s)").arg(errors)) : "");
     if (options.summary) {
         try {
-            std::printf("\n%s", qUtf8Printable(host::runSummary(database, lastRecordBefore)));
+            const QString station =
+                options.workstation.isEmpty() ? db::defaultWorkstationName() : options.workstation;
+            std::printf("\n%s", qUtf8Printable(host::runSummary(database, lastRecordBefore, station)));
             std::fflush(stdout);
         } catch (const std::exception& e) {
             printError(QStringLiteral("Não foi possível ler o resumo da execução: %1")

@@ -47,7 +47,7 @@ qint64 lastProductionRecord(db::TDatabase& database) {
     return query.fieldByName(QStringLiteral("ultimo")).asInteger();
 }
 
-QString runSummary(db::TDatabase& database, qint64 afterRecord) {
+QString runSummary(db::TDatabase& database, qint64 afterRecord, const QString& workstation) {
     db::TQuery records(&database, QStringLiteral("select mensagem_erro from zolta_pcp.producao_automatica "
                                                  "where id_producao_automatica > :inicio "
                                                  "order by id_producao_automatica"));
@@ -114,6 +114,17 @@ QString runSummary(db::TDatabase& database, qint64 afterRecord) {
         lines << QStringLiteral("Lotes de separação: %1 (amostras retiradas: %2)")
                      .arg(count)
                      .arg(lots.fieldByName(QStringLiteral("amostras")).asInteger());
+
+    if (!workstation.isEmpty()) {
+        db::TQuery printer(&database, QStringLiteral("select max(porta_impressora_1) porta "
+                                                     "from zolta_pcp.parametro_balanca "
+                                                     "where upper(estacao) = :estacao"));
+        printer.paramByName(QStringLiteral("estacao")).setAsString(workstation.toUpper());
+        printer.open();
+        const QString port = printer.fieldByName(QStringLiteral("porta")).asString().trimmed();
+        lines << QStringLiteral("Etiquetas: impressora da estação %1 em %2")
+                     .arg(workstation.toUpper(), port.isEmpty() ? QStringLiteral("(sem porta)") : port);
+    }
     return lines.join(QLatin1Char('\n')) + QLatin1Char('\n');
 }
 

@@ -20,7 +20,10 @@ int usage() {
         << "usage:\n"
            "  plantdb create FILE               create (or complete) a plant database\n"
            "  plantdb demo FILE [WORKSTATION]   load the demo plant (workstation: host name)\n"
-           "  plantdb show FILE                 show what a plant database holds\n";
+           "  plantdb show FILE                 show what a plant database holds\n"
+           "  plantdb printer FILE WORKSTATION PORT\n"
+           "                                    set the workstation's label printer port (a device,\n"
+           "                                    a file, GENERIC, TSPRN or tcp://HOST:PORT)\n";
     return 2;
 }
 
@@ -131,6 +134,24 @@ int main(int argc, char** argv) {
             const QString workstation = args.size() > 2 ? args[2] : db::defaultWorkstationName();
             db::loadDemoPlant(database, workstation);
             out() << "Demo plant loaded for workstation " << workstation.toUpper() << '\n';
+        } else if (command == QLatin1String("printer")) {
+            if (args.size() != 4)
+                return usage();
+            database.openSqliteFile(file);
+            const std::vector<db::BoundParameter> estacao{
+                {QStringLiteral("estacao"), db::Value(args[2].toUpper())}};
+            if (database
+                    .execute(QStringLiteral("select count(*) from zolta_pcp.parametro_balanca "
+                                            "where upper(estacao) = :estacao"),
+                             estacao)
+                    .rows[0][0]
+                    .asInteger() == 0)
+                throw db::DatabaseError(QStringLiteral("Estação sem periféricos: %1").arg(args[2].toUpper()));
+            database.execute(
+                QStringLiteral("update zolta_pcp.parametro_balanca set porta_impressora_1 = :porta "
+                               "where upper(estacao) = :estacao"),
+                {{QStringLiteral("porta"), db::Value(args[3])}, estacao[0]});
+            out() << "Label printer of " << args[2].toUpper() << ": " << args[3] << '\n';
         } else if (command == QLatin1String("show")) {
             if (!QFileInfo::exists(file))
                 throw db::DatabaseError(QStringLiteral("Banco de dados não encontrado: %1").arg(file));

@@ -205,6 +205,19 @@ private slots:
         QCOMPARE(host::runSummary(database, start), summary);
     }
 
+    void theSummaryTellsWhereTheLabelsWent() {
+        db::TDatabase database(QStringLiteral("Summary"));
+        database.openSqliteFile(m_plant.freshCopy());
+        const qint64 start = host::lastProductionRecord(database);
+        database.execute(
+            "update zolta_pcp.parametro_balanca set porta_impressora_1 = ' tcp://127.0.0.1:9100 '");
+        QVERIFY(host::runSummary(database, start, QStringLiteral("estacao-teste"))
+                    .endsWith(QString::fromUtf8("Etiquetas: impressora da estação ESTACAO-TESTE em "
+                                                "tcp://127.0.0.1:9100\n")));
+        QVERIFY(host::runSummary(database, start, QStringLiteral("outra"))
+                    .endsWith(QString::fromUtf8("Etiquetas: impressora da estação OUTRA em (sem porta)\n")));
+    }
+
     void failuresEndWithTheirOwnCode() {
         Run run = runHost({"--database", m_plant.folder() + "/nao-existe.db", "--run-for", "1"});
         QCOMPARE(run.exitCode, 2);
