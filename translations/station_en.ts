@@ -111,6 +111,107 @@
     </message>
 </context>
 <context>
+    <name>labels</name>
+    <message>
+        <source>Validação dos dados da etiqueta não disponível: etiqueta não gerada!</source>
+        <translation>Label data validation is not available: label not generated!</translation>
+    </message>
+    <message>
+        <source>Problemas ao abrir conexão com a porta %1 da impressora !</source>
+        <translation>Problems opening the connection to printer port %1!</translation>
+    </message>
+</context>
+<context>
+    <name>labels::TExecucaoEtiqueta</name>
+    <message>
+        <source>Problemas ao gerar Etiqueta Testeira! <byte value="xd"/></source>
+        <translation>Problems generating the box label! <byte value="xd"/></translation>
+    </message>
+    <message>
+        <source>O número de caixa %1 pertence a mais de uma caixa</source>
+        <translation>Box number %1 belongs to more than one box</translation>
+    </message>
+    <message>
+        <source>Verifique a existência do Layout Informado(%1)!</source>
+        <translation>Check that the given layout (%1) exists!</translation>
+    </message>
+    <message>
+        <source>O Layout de Etiqueta (%1) é um layout de registros e campos, cuja impressão ainda não está disponível nesta estação. Use um layout ZPL ou verifique o layout informado.</source>
+        <translation>Label layout (%1) is a layout of records and fields, which this station cannot print yet. Use a ZPL layout or check the layout given.</translation>
+    </message>
+    <message>
+        <source>Problemas ao acessar o arquivo de impressão &quot;%1&quot;!</source>
+        <translation>Problems accessing the print file &quot;%1&quot;!</translation>
+    </message>
+    <message>
+        <source>Problemas ao ler o arquivo de impressão &quot;%1&quot;!</source>
+        <translation>Problems reading the print file &quot;%1&quot;!</translation>
+    </message>
+    <message>
+        <source>Problemas ao abrir a porta %1 da impressora !</source>
+        <translation>Problems opening printer port %1!</translation>
+    </message>
+    <message>
+        <source>Problemas ao enviar dados para a impressora !</source>
+        <translation>Problems sending data to the printer!</translation>
+    </message>
+    <message>
+        <source>Problemas ao fechar a conexão com a impressora !</source>
+        <translation>Problems closing the connection to the printer!</translation>
+    </message>
+    <message>
+        <source>Problemas ao abrir conexão com a porta %1 da impressora !</source>
+        <translation>Problems opening the connection to printer port %1!</translation>
+    </message>
+    <message>
+        <source>Impressora Padrão não localizada !<byte value="xd"/>Caso não exista impressora Padrão Instale uma ou use impressão diretamente para porta da Impressora selecionando por exemplo a porta &quot;LPT1&quot;!</source>
+        <translation>Default printer not found!<byte value="xd"/>If there is no default printer, install one or print directly to the printer's port, choosing for example the port &quot;LPT1&quot;!</translation>
+    </message>
+    <message>
+        <source>Problemas ao adicionar a impressão na fila de Impressão!<byte value="xd"/><byte value="xd"/>Código Técnico do Erro =&gt; %1</source>
+        <translation>Problems adding the print job to the print queue!<byte value="xd"/><byte value="xd"/>Technical error code =&gt; %1</translation>
+    </message>
+    <message>
+        <source>Problemas ao transferir dados da impressão para fila de Impressão!<byte value="xd"/><byte value="xd"/>Código Técnico do Erro =&gt; %1</source>
+        <translation>Problems transferring the print data to the print queue!<byte value="xd"/><byte value="xd"/>Technical error code =&gt; %1</translation>
+    </message>
+    <message>
+        <source>Problemas ao escalonar impressão na fila de Impressão!<byte value="xd"/><byte value="xd"/>Código Técnico do Erro =&gt; %1</source>
+        <translation>Problems scheduling the print job in the print queue!<byte value="xd"/><byte value="xd"/>Technical error code =&gt; %1</translation>
+    </message>
+</context>
+<context>
+    <name>labels::TParametrosEtiquetaList</name>
+    <message>
+        <source>Layout Etiqueta (%1) não localizado. Por favor verifique.</source>
+        <translation>Label layout (%1) not found. Please check.</translation>
+    </message>
+    <message>
+        <source>O campo Comando SQL do Layout Etiqueta (%1) está vazio. Por favor verifique.</source>
+        <translation>The SQL statement field of label layout (%1) is empty. Please check.</translation>
+    </message>
+    <message>
+        <source>O campo Código ZPL 203 dpi do Layout Etiqueta (%1) está vazio. Por favor verifique.</source>
+        <translation>The ZPL code 203 dpi field of label layout (%1) is empty. Please check.</translation>
+    </message>
+    <message>
+        <source>O campo Código ZPL 300 dpi do Layout Etiqueta (%1) está vazio. Por favor verifique.</source>
+        <translation>The ZPL code 300 dpi field of label layout (%1) is empty. Please check.</translation>
+    </message>
+    <message>
+        <source>O campo Código ZPL 600 dpi do Layout Etiqueta (%1) está vazio. Por favor verifique.</source>
+        <translation>The ZPL code 600 dpi field of label layout (%1) is empty. Please check.</translation>
+    </message>
+    <message>
+        <source>Parâmetro (%1) informado no SQL do Layout de Etiqueta (%2) não previsto na Rotina de Impressão</source>
+        <translation>Parameter (%1) used in the SQL of label layout (%2) is not provided by the printing routine</translation>
+    </message>
+    <message>
+        <source>Atenção Problemas no parâmetro %1 com valor %2 e tipo de dados %3</source>
+        <translation>Attention: problems with parameter %1, value %2, data type %3</translation>
+    </message>
+</context>
+<context>
     <name>peripherals</name>
     <message>
         <source>.:: Advertência ::.</source>

@@ -111,6 +111,107 @@
     </message>
 </context>
 <context>
+    <name>labels</name>
+    <message>
+        <source>Validação dos dados da etiqueta não disponível: etiqueta não gerada!</source>
+        <translation>Validación de los datos de la etiqueta no disponible: ¡etiqueta no generada!</translation>
+    </message>
+    <message>
+        <source>Problemas ao abrir conexão com a porta %1 da impressora !</source>
+        <translation>¡Problemas al abrir la conexión con el puerto %1 de la impresora!</translation>
+    </message>
+</context>
+<context>
+    <name>labels::TExecucaoEtiqueta</name>
+    <message>
+        <source>Problemas ao gerar Etiqueta Testeira! <byte value="xd"/></source>
+        <translation>¡Problemas al generar la Etiqueta de Caja! <byte value="xd"/></translation>
+    </message>
+    <message>
+        <source>O número de caixa %1 pertence a mais de uma caixa</source>
+        <translation>El número de caja %1 pertenece a más de una caja</translation>
+    </message>
+    <message>
+        <source>Verifique a existência do Layout Informado(%1)!</source>
+        <translation>¡Verifique la existencia del Diseño Informado(%1)!</translation>
+    </message>
+    <message>
+        <source>O Layout de Etiqueta (%1) é um layout de registros e campos, cuja impressão ainda não está disponível nesta estação. Use um layout ZPL ou verifique o layout informado.</source>
+        <translation>El Diseño de Etiqueta (%1) es un diseño de registros y campos, cuya impresión aún no está disponible en esta estación. Use un diseño ZPL o verifique el diseño informado.</translation>
+    </message>
+    <message>
+        <source>Problemas ao acessar o arquivo de impressão &quot;%1&quot;!</source>
+        <translation>¡Problemas al acceder al archivo de impresión &quot;%1&quot;!</translation>
+    </message>
+    <message>
+        <source>Problemas ao ler o arquivo de impressão &quot;%1&quot;!</source>
+        <translation>¡Problemas al leer el archivo de impresión &quot;%1&quot;!</translation>
+    </message>
+    <message>
+        <source>Problemas ao abrir a porta %1 da impressora !</source>
+        <translation>¡Problemas al abrir el puerto %1 de la impresora!</translation>
+    </message>
+    <message>
+        <source>Problemas ao enviar dados para a impressora !</source>
+        <translation>¡Problemas al enviar datos a la impresora!</translation>
+    </message>
+    <message>
+        <source>Problemas ao fechar a conexão com a impressora !</source>
+        <translation>¡Problemas al cerrar la conexión con la impresora!</translation>
+    </message>
+    <message>
+        <source>Problemas ao abrir conexão com a porta %1 da impressora !</source>
+        <translation>¡Problemas al abrir la conexión con el puerto %1 de la impresora!</translation>
+    </message>
+    <message>
+        <source>Impressora Padrão não localizada !<byte value="xd"/>Caso não exista impressora Padrão Instale uma ou use impressão diretamente para porta da Impressora selecionando por exemplo a porta &quot;LPT1&quot;!</source>
+        <translation>¡Impresora Predeterminada no encontrada!<byte value="xd"/>Si no existe una impresora Predeterminada instale una o use la impresión directa al puerto de la Impresora seleccionando por ejemplo el puerto &quot;LPT1&quot;!</translation>
+    </message>
+    <message>
+        <source>Problemas ao adicionar a impressão na fila de Impressão!<byte value="xd"/><byte value="xd"/>Código Técnico do Erro =&gt; %1</source>
+        <translation>¡Problemas al agregar la impresión a la cola de Impresión!<byte value="xd"/><byte value="xd"/>Código Técnico del Error =&gt; %1</translation>
+    </message>
+    <message>
+        <source>Problemas ao transferir dados da impressão para fila de Impressão!<byte value="xd"/><byte value="xd"/>Código Técnico do Erro =&gt; %1</source>
+        <translation>¡Problemas al transferir los datos de la impresión a la cola de Impresión!<byte value="xd"/><byte value="xd"/>Código Técnico del Error =&gt; %1</translation>
+    </message>
+    <message>
+        <source>Problemas ao escalonar impressão na fila de Impressão!<byte value="xd"/><byte value="xd"/>Código Técnico do Erro =&gt; %1</source>
+        <translation>¡Problemas al programar la impresión en la cola de Impresión!<byte value="xd"/><byte value="xd"/>Código Técnico del Error =&gt; %1</translation>
+    </message>
+</context>
+<context>
+    <name>labels::TParametrosEtiquetaList</name>
+    <message>
+        <source>Layout Etiqueta (%1) não localizado. Por favor verifique.</source>
+        <translation>Diseño de Etiqueta (%1) no encontrado. Por favor verifique.</translation>
+    </message>
+    <message>
+        <source>O campo Comando SQL do Layout Etiqueta (%1) está vazio. Por favor verifique.</source>
+        <translation>El campo Comando SQL del Diseño de Etiqueta (%1) está vacío. Por favor verifique.</translation>
+    </message>
+    <message>
+        <source>O campo Código ZPL 203 dpi do Layout Etiqueta (%1) está vazio. Por favor verifique.</source>
+        <translation>El campo Código ZPL 203 dpi del Diseño de Etiqueta (%1) está vacío. Por favor verifique.</translation>
+    </message>
+    <message>
+        <source>O campo Código ZPL 300 dpi do Layout Etiqueta (%1) está vazio. Por favor verifique.</source>
+        <translation>El campo Código ZPL 300 dpi del Diseño de Etiqueta (%1) está vacío. Por favor verifique.</translation>
+    </message>
+    <message>
+        <source>O campo Código ZPL 600 dpi do Layout Etiqueta (%1) está vazio. Por favor verifique.</source>
+        <translation>El campo Código ZPL 600 dpi del Diseño de Etiqueta (%1) está vacío. Por favor verifique.</translation>
+    </message>
+    <message>
+        <source>Parâmetro (%1) informado no SQL do Layout de Etiqueta (%2) não previsto na Rotina de Impressão</source>
+        <translation>Parámetro (%1) informado en el SQL del Diseño de Etiqueta (%2) no previsto en la Rutina de Impresión</translation>
+    </message>
+    <message>
+        <source>Atenção Problemas no parâmetro %1 com valor %2 e tipo de dados %3</source>
+        <translation>Atención Problemas en el parámetro %1 con valor %2 y tipo de datos %3</translation>
+    </message>
+</context>
+<context>
     <name>peripherals</name>
     <message>
         <source>.:: Advertência ::.</source>
