@@ -214,6 +214,10 @@ private:
         executar(QStringLiteral("update zolta_pcp.parametros set hora_inicio_dia = '00:00'"));
         executar(QStringLiteral("update zolta_pcp.item_tabela_pcp set quantidade_produzir = 1000000000 "
                                 "where id_item_tabela_pcp = 401"));
+        // The item's destination groups its boxes into 500 kg lots; samples would turn boxes into
+        // rejections, so none are pulled here (the lot work itself is measured).
+        executar(QStringLiteral("update zolta_pec.destino_abate set utiliza_coleta_lote = 0 "
+                                "where id_destino_abate = 2"));
         executar(QStringLiteral(
                      "insert into zolta_pcp.pre_etiqueta (id_pre_etiqueta, id_alfa, codigo_barras,\n"
                      "       id_linha_producao, sequencial_produto, data_emissao, amostra,\n"

@@ -34,6 +34,20 @@ void reabre(db::TQuery& consulta) {
 
 } // namespace
 
+bool TConclusaoGeracao::aguardarTermino(std::chrono::milliseconds espera) const {
+    std::unique_lock lock(m_mutex);
+    return m_terminou.wait_for(lock, espera, [this] { return FprocessoTerminado(); });
+}
+
+void TConclusaoGeracao::terminar(bool retorno) {
+    {
+        std::lock_guard lock(m_mutex);
+        m_retorno.store(retorno, std::memory_order_release);
+        m_terminado.store(true, std::memory_order_release);
+    }
+    m_terminou.notify_all();
+}
+
 std::mutex& SecaoCriticaImpressao() {
     static std::mutex secao;
     return secao;
@@ -74,10 +88,9 @@ void TGeraEtiquetaTesteira::run() {
     } catch (...) {
         qCWarning(lcGerador) << "label run ended by an unknown error";
     }
-    m_conclusao->m_retorno.store(etiqueta.retornoValidacaoTesteira, std::memory_order_release);
     if (travaImpressao.owns_lock())
         travaImpressao.unlock();
-    m_conclusao->m_terminado.store(true, std::memory_order_release);
+    m_conclusao->terminar(etiqueta.retornoValidacaoTesteira);
 }
 
 void TGeraEtiquetaTesteira::InicializaProcesso() {

@@ -8,6 +8,8 @@
 
 #include <QThread>
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -23,9 +25,15 @@ public:
     // Asks the run to end before its next label (the generator itself may already be gone).
     void solicitarTermino() { m_terminoSolicitado.store(true, std::memory_order_release); }
     bool terminoSolicitado() const { return m_terminoSolicitado.load(std::memory_order_acquire); }
+    // Waits at most `espera` for the end of the run; true once it has ended. The waiter checks
+    // again at that pace, and an end that comes sooner wakes it at once.
+    bool aguardarTermino(std::chrono::milliseconds espera) const;
 
 private:
     friend class TGeraEtiquetaTesteira;
+    void terminar(bool retorno);
+    mutable std::mutex m_mutex;
+    mutable std::condition_variable m_terminou;
     std::atomic<bool> m_terminoSolicitado{false};
     std::atomic<bool> m_terminado{false};
     std::atomic<bool> m_retorno{false};

@@ -8,13 +8,13 @@
 #include "station/production_records.h"
 #include "station/reading_thread.h"
 
-#include <QThread>
+#include <chrono>
 
 namespace station {
 
 namespace {
 
-constexpr unsigned long kPassoEsperaGeradorMs = 10;
+constexpr std::chrono::milliseconds kPassoEsperaGerador{10};
 constexpr double kIdiomaEtiquetaErro = 14;
 
 double tresCasas(double valor) {
@@ -24,8 +24,9 @@ double tresCasas(double valor) {
 // Starts a generator for the request and waits for the end of its run.
 void gerarEAguardar(const labels::TEtiqueta& etiqueta) {
     const auto conclusao = labels::TGeraEtiquetaTesteira::CriarEtq(etiqueta, false);
-    while (!conclusao->FprocessoTerminado())
-        QThread::msleep(kPassoEsperaGeradorMs);
+    bool terminou = false;
+    while (!terminou)
+        terminou = conclusao->aguardarTermino(kPassoEsperaGerador);
 }
 
 } // namespace
