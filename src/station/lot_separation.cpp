@@ -162,8 +162,9 @@ void TThreadLeitura::SeparacaoLote() {
             return;
     }
 
-    // The box opens a new lot when the current one is full and its samples are taken, or after a
-    // pause of the line; a destination without a pause time never starts a lot for a pause.
+    // The box opens a new lot when the current one is full and its samples are taken, after a pause
+    // of the line (a destination without a pause time never starts a lot for a pause), or when it is
+    // the order's first box in a lot of the day.
     const db::DateTime agora = shell::DataHoraServidor();
     const bool lotePronto =
         comparar(caixas.pesoLiquido + Peso_Gravar, lote.limiteKg) > 0 && lote.totalAmostras == amostrasDoLote;
@@ -171,8 +172,8 @@ void TThreadLeitura::SeparacaoLote() {
                        agora.days - caixas.ultimaPesagem.asDateTime().days > regras.pausaDias;
     int posicao = 1;
     int amostrasTiradas = 0;
-    int amostrasAntes = 0; // the samples of the box's lot before it
-    if (lote.id == 0 || lotePronto || pausa) {
+    const bool primeiraDaOrdem = caixas.ultimaPesagem.isNull();
+    if (lote.id == 0 || lotePronto || pausa || primeiraDaOrdem) {
         const double novoLote = AbreLoteSeparacao(
             lote.id, produto, regras.lotePorOrdem ? regras.quantidadeProduzir : regras.limiteKg,
             regras.amostrasPlanejadas());
@@ -183,7 +184,6 @@ void TThreadLeitura::SeparacaoLote() {
     } else {
         posicao = caixas.ultimaSequencia + 1;
         amostrasTiradas = caixas.amostrasTiradas;
-        amostrasAntes = amostrasDoLote;
         // Closed once another average box would not fit; it still takes boxes until its samples are in.
         const bool semEspaco = comparar(caixas.pesoLiquido + Peso_Gravar + caixas.media, lote.limiteKg) > 0;
         Q_Aux->close();
@@ -200,8 +200,8 @@ void TThreadLeitura::SeparacaoLote() {
     }
     lotes.close();
 
-    // The pre-label keeps what an earlier weighing into a lot of the day marked on it; one weighed
-    // for the first time is no sample of the station yet (0, not an empty flag).
+    // The pre-label keeps what an earlier weighing into a lot of the day marked on it (nothing when
+    // it is weighed for the first time).
     const double preEtiqueta = common::textToNumber(FNumeroCaixa);
     preEtiquetas.close();
     preEtiquetas.paramByName(QStringLiteral("ID_PRE_ETIQUETA")).setAsFloat(preEtiqueta);
@@ -210,7 +210,7 @@ void TThreadLeitura::SeparacaoLote() {
     const auto anterior = [&](const char* coluna) {
         return preEtiquetas.isEmpty() ? db::Value() : preEtiquetas.fieldByName(QLatin1String(coluna)).value();
     };
-    db::Value amostraAutomatica = preEtiquetas.isEmpty() ? db::Value(0) : anterior("AMOSTRA_AUTOMATICA");
+    db::Value amostraAutomatica = anterior("AMOSTRA_AUTOMATICA");
     db::Value dataSeparacao = anterior("DATA_SEPARACAO_AMOSTRA");
     db::Value usuarioSeparacao = anterior("USER_SEPARACAO_AMOSTRA");
     preEtiquetas.close();
@@ -235,11 +235,9 @@ void TThreadLeitura::SeparacaoLote() {
         usuarioSeparacao = db::Value(shell::UsuarioBanco());
         vERRO = ERROR_0020;
     }
-    // The box that ends the weighing of the order's lot: it comes after all the samples its lot
-    // plans, or it makes the order's quantity. A lot that plans no sample is not ended by its
-    // samples, and the box that opens a lot comes after none of them.
-    const bool ultimaEtiqueta =
-        (lote.totalAmostras > 0 && amostrasAntes == lote.totalAmostras) || ordemCompleta;
+    // The box that ends the weighing of the order's lot: the samples counted before it are all the
+    // lot plans, or it makes the order's quantity.
+    const bool ultimaEtiqueta = amostrasDoLote == lote.totalAmostras || ordemCompleta;
 
     auto& altera = *Q_AlteraPreEtiqueta;
     const auto param = [&](const char* nome) -> db::TParam& {

@@ -156,7 +156,8 @@ class TestLotSeparation : public TesteNaLinhaTres {
         QVERIFY2(std::abs(l[4].asFloat()) < 5, caso.nome);
         const bool amostra = caso.mensagem == ERROR_0020;
         QCOMPARE(l[5].asString(), amostra ? QStringLiteral("S") : QStringLiteral("N"));
-        QCOMPARE(l[6], db::Value(amostra ? 1 : 0));
+        // A pre-label weighed for the first time carries no sample flag of its own.
+        QCOMPARE(l[6], amostra ? db::Value(1) : db::Value());
         if (amostra) {
             QCOMPARE(l[7].asString(), shell::UsuarioBanco());
             QVERIFY2(!l[8].isNull(), caso.nome);
@@ -208,6 +209,11 @@ private slots:
             << kSemAmostras + loteComCaixas(1, 500, 5, vezes(5, 20), 0, 4, 40) << QList<double>{20}
             << QStringList{aceita} << "2.1 N 0"
             << "1 100 F 5, 2 20 A 5";
+        // Order 9 comes first now; the product's lot of the day holds only order 4's boxes.
+        QTest::newRow("another order's first box: a new lot")
+            << kSemAmostras + kOutraOrdem + loteComCaixas(1, 500, 5, {20, 20}, 0) << QList<double>{20}
+            << QStringList{aceita} << "2.1 N 0"
+            << "1 40 F 5, 2 20 A 5";
         QTest::newRow("no pause time: the same lot")
             << kSemAmostras +
                    QStringLiteral("update zolta_pec.destino_abate set tempo_parada_lote = 0 "
@@ -257,9 +263,10 @@ private slots:
             << destino(500, 1, 1, 0, 1, 0) + loteComCaixas(1, 500, 1, vezes(5, 20), 1) << QList<double>{20}
             << QStringList{aceita} << "1.6 N 1"
             << "1 120 A 1";
+        // No sample planned and none taken: every box counts as the last of its lot.
         QTest::newRow("spread sampling with no sample planned")
             << destino(500, 1, 0, 0, 1, 0) + loteComCaixas(1, 500, 0, vezes(5, 20), 0) << QList<double>{20}
-            << QStringList{aceita} << "1.6 N 0"
+            << QStringList{aceita} << "1.6 N 1"
             << "1 120 A 0";
 
         // Lots per order: destination 2's lots take 50 kg of an order; order 9 takes the boxes.
@@ -274,12 +281,12 @@ private slots:
             << "1 20 A 0, 2 20 A 0";
         QTest::newRow("another order misses less than an average box")
             << porOrdem + loteComCaixas(1, 5000, 0, {20, 15}, 0) + loteComCaixas(2, 5000, 0, {20}, 0, 9)
-            << QList<double>{20} << QStringList{aceita} << "2.2 N 0"
+            << QList<double>{20} << QStringList{aceita} << "2.2 N 1"
             << "1 35 A 0, 2 40 A 0";
         QTest::newRow("another order was concluded")
             << porOrdem + loteComCaixas(1, 5000, 0, {20}, 0) + loteComCaixas(2, 5000, 0, {20}, 0, 9) +
                    QStringLiteral("update zolta_pcp.tabela_pcp set situacao = 'C' where id_tabela_pcp = 4;")
-            << QList<double>{20} << QStringList{aceita} << "2.2 N 0"
+            << QList<double>{20} << QStringList{aceita} << "2.2 N 1"
             << "1 20 A 0, 2 40 A 0";
         QTest::newRow("the order's lot weight is reached")
             << porOrdem + loteComCaixas(2, 5000, 0, {20, 20}, 0, 9) << QList<double>{20}
@@ -360,7 +367,8 @@ private slots:
 
         QCOMPARE(lotes(), QStringLiteral("1 500 F 5, 2 140 A 5"));
         QCOMPARE(preEtiqueta(400025), QStringLiteral("1.25 S 0"));
-        QCOMPARE(preEtiqueta(400026), QStringLiteral("2.1 S 0"));
+        // The new lot's first box follows a lot whose samples were all in.
+        QCOMPARE(preEtiqueta(400026), QStringLiteral("2.1 S 1"));
         QCOMPARE(preEtiqueta(400032), QStringLiteral("2.7 N 0"));
         QCOMPARE(contar(QStringLiteral("zolta_pcp.lote_entrada")), 26);
     }
