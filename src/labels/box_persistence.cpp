@@ -202,6 +202,9 @@ void TExecucaoEtiqueta::GravaLoteEntrada() {
 
 void TExecucaoEtiqueta::gravaCaixa() {
     const TEtiqueta& e = etiqueta;
+    // The key of an earlier label's box must not stay here: an undo after a failed key would
+    // delete that box.
+    etiqueta.idLoteEntradaGerado = db::Value();
     etiqueta.idLoteEntradaGerado =
         db::Value(shell::ProximoSequencial(QStringLiteral("zolta_pcp.sq_lote_entrada")));
 

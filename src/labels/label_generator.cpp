@@ -9,6 +9,7 @@
 #include <QStatusBar>
 #include <QWidget>
 #include <chrono>
+#include <stdexcept>
 
 namespace labels {
 
@@ -17,6 +18,9 @@ namespace {
 Q_LOGGING_CATEGORY(lcGerador, "station.labels")
 
 constexpr auto kTempoConfirmacao = std::chrono::milliseconds(800);
+
+// Label runs started and not ended yet, in the whole process.
+std::atomic<int> g_geradoresEmExecucao{0};
 
 // Window refreshes are best effort: a dataset that cannot be reopened leaves the run going.
 template <typename Work> void ignorandoErros(Work&& work) {
@@ -64,8 +68,24 @@ std::shared_ptr<TConclusaoGeracao> TGeraEtiquetaTesteira::CriarEtq(const TEtique
     if (QCoreApplication* aplicacao = QCoreApplication::instance())
         gerador->moveToThread(aplicacao->thread());
     connect(gerador, &QThread::finished, gerador, &QObject::deleteLater);
+    g_geradoresEmExecucao.fetch_add(1);
     gerador->start();
+    if (!gerador->isRunning() && !gerador->isFinished()) {
+        // No thread: nothing will ever end this run, so whoever asked for it is told now.
+        g_geradoresEmExecucao.fetch_sub(1);
+        gerador->deleteLater();
+        throw std::runtime_error("the label generator thread could not be started");
+    }
     return conclusao;
+}
+
+void AguardarGeradores() {
+    while (g_geradoresEmExecucao.load() > 0) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QThread::msleep(1);
+    }
+    // The ended generators delete themselves through this thread's queue.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 void TGeraEtiquetaTesteira::run() {
@@ -91,6 +111,7 @@ void TGeraEtiquetaTesteira::run() {
     if (travaImpressao.owns_lock())
         travaImpressao.unlock();
     m_conclusao->terminar(etiqueta.retornoValidacaoTesteira);
+    g_geradoresEmExecucao.fetch_sub(1);
 }
 
 void TGeraEtiquetaTesteira::InicializaProcesso() {
@@ -171,7 +192,13 @@ void TGeraEtiquetaTesteira::MostraMensagem() {
     const int tamanho = tamanhoFonteMsg;
     const bool som = disparaSomErro;
     qCInfo(lcGerador) << "message:" << texto;
-    naThreadPrincipal([&] { shell::ExibirMensagem(texto, tamanho, som); });
+    // A run asked to end (its station is stopping) tells the log only: nobody may be left to
+    // close the message, and the station's window may be waiting for its threads.
+    const auto conclusao = m_conclusao;
+    naThreadPrincipal([&] {
+        if (!conclusao->terminoSolicitado())
+            shell::ExibirMensagem(texto, tamanho, som);
+    });
 }
 
 void TGeraEtiquetaTesteira::IniciaStatus() {

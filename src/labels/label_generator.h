@@ -39,6 +39,10 @@ private:
     std::atomic<bool> m_retorno{false};
 };
 
+// Waits, serving the main thread's events, until no label run of the process is still going (the
+// module is being released). Runs asked to end show no more messages.
+void AguardarGeradores();
+
 // Serialises every run that prints to a port (not through the spooler), across the process: such
 // a run holds it from its first step to its end, messages on screen included.
 std::mutex& SecaoCriticaImpressao();
@@ -47,7 +51,8 @@ class TGeraEtiquetaTesteira : public QThread, public TExecucaoEtiqueta {
     Q_OBJECT
 public:
     // Copies the request, starts the run and hands back its completion. The generator belongs to
-    // the main thread from then on and is deleted there when its run has ended.
+    // the main thread from then on and is deleted there when its run has ended. Throws when the
+    // thread cannot be started.
     static std::shared_ptr<TConclusaoGeracao> CriarEtq(const TEtiqueta& etq, bool etqInterna);
 
     void MostraMensagem() override;

@@ -78,7 +78,9 @@ QString PreencheModeloZPL(const QString& modelo, const db::TQuery& dados) {
     QString texto = modelo;
     const std::vector<db::Column>& colunas = dados.columns();
     for (int coluna = 0; coluna < int(colunas.size()); ++coluna) {
-        const QString& nome = colunas[size_t(coluna)].name;
+        // Named as the plant's server names a column it was not given in quotes: in upper case
+        // (the embedded engine keeps the spelling of the statement).
+        const QString nome = colunas[size_t(coluna)].name.toUpper();
         const db::Value& valor = dados.currentValue(coluna);
         // A placeholder counts only when the template writes it exactly as the column is named;
         // once it does, every spelling of it is filled.

@@ -2,6 +2,7 @@
 
 #include "common/conventions.h"
 #include "db/errors.h"
+#include "labels/label_generator.h"
 #include "module/data_module.h"
 #include "module/database_services.h"
 #include "module/error_window.h"
@@ -86,6 +87,8 @@ void LiberarModulo() {
     for (auto& window : windows)
         delete window.data();
     windows.clear();
+    // Label runs the stations started may still be printing on the module's connection.
+    labels::AguardarGeradores();
     clearApplicationExceptionHandler();
     TF_Erro* errorWindow = F_Erro;
     F_Erro = nullptr;

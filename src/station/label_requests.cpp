@@ -9,6 +9,7 @@
 #include "station/reading_thread.h"
 
 #include <chrono>
+#include <stdexcept>
 
 namespace station {
 
@@ -21,12 +22,17 @@ double tresCasas(double valor) {
     return common::roundHalfAwayFromZero(valor, 3);
 }
 
-// Starts a generator for the request and waits for the end of its run.
-void gerarEAguardar(const labels::TEtiqueta& etiqueta) {
-    const auto conclusao = labels::TGeraEtiquetaTesteira::CriarEtq(etiqueta, false);
+// Waits for the end of a label run; a stop of the station ends the wait and asks the run to end
+// (it then shows no more messages, so the window's close never waits on an operator).
+void aguardarGerador(labels::TConclusaoGeracao& conclusao, const TThreadLeitura& thread) {
     bool terminou = false;
-    while (!terminou)
-        terminou = conclusao->aguardarTermino(kPassoEsperaGerador);
+    while (!terminou) {
+        if (thread.terminacaoSolicitada()) {
+            conclusao.solicitarTermino();
+            return;
+        }
+        terminou = conclusao.aguardarTermino(kPassoEsperaGerador);
+    }
 }
 
 } // namespace
@@ -152,8 +158,18 @@ void TThreadLeitura::GeraEtiquetaCaixa(int quantidade, const QString& numero) {
         etq.qtdPC = static_cast<std::int32_t>(quantidadePecas());
 
         Monitoragem(QStringLiteral("Inicio TGeraEtiquetaTesteira.CriarEtq(etq)"));
-        gerarEAguardar(etq);
+        std::shared_ptr<labels::TConclusaoGeracao> conclusao;
+        try {
+            conclusao = labels::TGeraEtiquetaTesteira::CriarEtq(etq, false);
+        } catch (const std::exception& erro) {
+            Monitoragem(QStringLiteral("Falha ao iniciar a etiqueta da caixa: ") +
+                        QString::fromUtf8(erro.what()));
+        }
         Monitoragem(QStringLiteral("Fim TGeraEtiquetaTesteira.CriarEtq(etq)"));
+        // A run that did not start leaves nothing to wait for: the label failed.
+        if (!conclusao)
+            throw std::runtime_error("no label generator to wait for");
+        aguardarGerador(*conclusao, *this);
     } catch (const std::exception& erro) {
         Monitoragem(QStringLiteral("Falha na etiqueta da caixa: ") + QString::fromUtf8(erro.what()));
         vERRO = ERROR_9992;
@@ -179,20 +195,21 @@ bool TThreadLeitura::ImpressaoErro(int qtd, const QString& NumeroCaixa, double i
         etq.numeroCaixa = NumeroCaixa;
         etq.portaImpressora =
             parametrosProducao.valor(QStringLiteral("PORTA_IMPRESSORA_1")).asString().trimmed();
-        // The line of the box's pre-label; before any pre-label was found, the window's line, as
-        // for the error record itself.
+        // The line of the box's pre-label; while no line was ever found, the window's line, as for
+        // the error record itself.
         const QString colunaLayout = QStringLiteral("ID_LAYOUT_PRE_ETQ_ERRO");
-        db::Value layout = linhaDaPreEtiqueta(colunaLayout);
-        if (layout.isNull())
-            layout = linhaSelecionada.valor(colunaLayout);
-        etq.idLayoutImpressao = layout.asFloat();
+        const bool linhaConhecida =
+            Q_LinhaProducao && Q_LinhaProducao->active() && !Q_LinhaProducao->isEmpty();
+        etq.idLayoutImpressao =
+            (linhaConhecida ? linhaDaPreEtiqueta(colunaLayout) : linhaSelecionada.valor(colunaLayout))
+                .asFloat();
         etq.idLayoutImpressaoSecundaria = 0;
         etq.codigoEmpresa = shell::EmpresaAtual();
         etq.idIdioma = db::Value(idioma != 0 ? idioma : kIdiomaEtiquetaErro);
         etq.atualizaLoteAbate = 0;
         etq.dataBaseName = QStringLiteral("data_base");
         etq.nomeTerminal = nomeEstacao;
-        gerarEAguardar(etq);
+        aguardarGerador(*labels::TGeraEtiquetaTesteira::CriarEtq(etq, false), *this);
         return true;
     } catch (const std::exception& erro) {
         Monitoragem(QStringLiteral("Falha na etiqueta de erro: ") + QString::fromUtf8(erro.what()));

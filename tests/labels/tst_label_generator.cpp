@@ -56,6 +56,19 @@ private:
     bool m_ocupado = false;
 };
 
+// Counts how often a widget was shown and hidden.
+struct Exibicoes : QObject {
+    explicit Exibicoes(QWidget& alvo) { alvo.installEventFilter(this); }
+    int mostrado = 0, ocultado = 0;
+    bool eventFilter(QObject*, QEvent* evento) override {
+        if (evento->type() == QEvent::Show)
+            ++mostrado;
+        if (evento->type() == QEvent::Hide)
+            ++ocultado;
+        return false;
+    }
+};
+
 bool terminou(const std::shared_ptr<TConclusaoGeracao>& conclusao) {
     return QTest::qWaitFor([&] { return conclusao->FprocessoTerminado(); }, kEsperaMs);
 }
@@ -139,25 +152,12 @@ private slots:
     void aGoodLabelShowsTheConfirmationPanel() {
         QWidget painel;
         painel.hide();
-        int mostrado = 0, ocultado = 0;
-        struct Observador : QObject {
-            int& mostrado;
-            int& ocultado;
-            Observador(int& m, int& o) : mostrado(m), ocultado(o) {}
-            bool eventFilter(QObject*, QEvent* evento) override {
-                if (evento->type() == QEvent::Show)
-                    ++mostrado;
-                if (evento->type() == QEvent::Hide)
-                    ++ocultado;
-                return false;
-            }
-        } observador(mostrado, ocultado);
-        painel.installEventFilter(&observador);
+        Exibicoes exibicoes(painel);
         TEtiqueta etiqueta = pedidoSemEfeitos();
         etiqueta.pnlConfirmaPesagem = &painel;
         QVERIFY(terminou(TGeraEtiquetaTesteira::CriarEtq(etiqueta, false)));
-        QCOMPARE(mostrado, 1);
-        QCOMPARE(ocultado, 1);
+        QCOMPARE(exibicoes.mostrado, 1);
+        QCOMPARE(exibicoes.ocultado, 1);
         QVERIFY(painel.isHidden());
     }
 
@@ -165,6 +165,7 @@ private slots:
         Operador operador;
         QWidget painel;
         painel.hide();
+        Exibicoes exibicoes(painel);
         TEtiqueta etiqueta = pedidoComMensagem(true);
         etiqueta.pnlConfirmaPesagem = &painel;
         const auto conclusao = TGeraEtiquetaTesteira::CriarEtq(etiqueta, false);
@@ -172,7 +173,7 @@ private slots:
         QCOMPARE(operador.mensagens.size(), 1);
         QVERIFY(operador.mensagens.first().startsWith(QStringLiteral("Validação dos dados da etiqueta")));
         QVERIFY(!conclusao->retornoValidacaoTesteira());
-        QVERIFY(painel.isHidden());
+        QCOMPARE(exibicoes.mostrado, 0);
     }
 
     void portRunsWaitForEachOtherSpoolRunsDoNot() {
@@ -264,6 +265,33 @@ private slots:
                 .at(0)
                 .asInteger(),
             sequenciaDepois);
+    }
+
+    // The second label of a run cannot get its box key: that label is undone, the first label's box
+    // (already printed) stays.
+    void aFailedLabelLeavesTheEarlierBoxesOfItsRun() {
+        m_banco->execute(
+            QStringLiteral("create trigger sem_sequencia after insert on zolta_pcp__lote_entrada begin "
+                           "delete from db_sequence where lower(name) = 'zolta_pcp.sq_lote_entrada'; end"));
+        Operador operador;
+        TEtiqueta etiqueta;
+        etiqueta.usaSpoolImpressora = true;
+        etiqueta.geraLoteEntrada = true;
+        etiqueta.qtdEtiquetas = 2;
+        etiqueta.numeroCaixa = QStringLiteral("ISENTO");
+        etiqueta.sequencialProduto = 1;
+        etiqueta.idLinhaProducao = 3;
+        etiqueta.pesoLiquido = 20;
+        etiqueta.dataProducao = db::DateTime{46371};
+        const auto conclusao = TGeraEtiquetaTesteira::CriarEtq(etiqueta, false);
+        QVERIFY(terminou(conclusao));
+        QCOMPARE(operador.mensagens.size(), 1);
+        QVERIFY2(operador.mensagens.first().contains(QStringLiteral("sq_lote_entrada")),
+                 qPrintable(operador.mensagens.first()));
+        QCOMPARE(m_banco->execute(QStringLiteral("select count(*) from zolta_pcp.lote_entrada"))
+                     .rows[0][0]
+                     .asInteger(),
+                 1);
     }
 
     void anInternalLabelRequestMakesOneLabel() {

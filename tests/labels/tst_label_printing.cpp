@@ -227,6 +227,22 @@ private slots:
         QCOMPARE(layoutMarks(90), 3);
     }
 
+    // A statement that names its columns in lower case (no aliases) fills the same upper-case
+    // placeholders, as on the plant's server.
+    void columnsNamedWithoutAliases() {
+        addTestLayout(QStringLiteral("select le.numero_caixa, le.peso from zolta_pcp.lote_entrada le "
+                                     "where le.numero_caixa = :NUMERO_CAIXA"),
+                      Value("^XA^FD<<NUMERO_CAIXA>> <<PESO>> <<peso>>^XZ"), Value(), Value());
+        exec(QStringLiteral("insert into zolta_pcp.lote_entrada (id_lote_entrada, numero_caixa, peso) "
+                            "values (900001, 'CX-1', 19.5)"));
+        labels::TEtiqueta etq = request(90, m_port);
+        etq.numeroCaixa = QStringLiteral("CX-1");
+        ProbeRun run(etq);
+        QVERIFY(run.ImprimeEtiqueta(false));
+        QVERIFY(run.messages.empty());
+        QCOMPARE(readFile(m_port), QByteArray("^XA^FDCX-1 19,5 19,5^XZ\r\n"));
+    }
+
     // The workstation's resolution picks the template; a code without one sends nothing and still
     // counts as printed.
     void resolutionChoice_data() {
