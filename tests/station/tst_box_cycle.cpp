@@ -1,6 +1,7 @@
 // The box cycle end to end: readings sent by simulated line equipment over a real loopback socket
 // to a running station on a demo plant, each table row checked by the equipment's answer, the
 // production record and the stock entry it leaves.
+#include "../labels/private_cups.h"
 #include "../labels/raw_listener.h"
 #include "line_three_station.h"
 #include "module/database_services.h"
@@ -75,6 +76,25 @@ private slots:
         QCOMPARE(avisos, QStringList{QStringLiteral("Verifique a existência do Layout Informado(0)!")});
         QTest::qWait(200);
         QCOMPARE(impressora.payloads().size(), size_t(2));
+    }
+
+    // A printer port named "GENERIC": the error label of a rejected box becomes a raw job of the
+    // spooler's first queue whose name says generic, and reaches that queue's printer.
+    void anErrorLabelThroughTheSpooler() {
+        RawListener impressora;
+        PrivateCups spooler;
+        QString erro;
+        QVERIFY2(spooler.start({{QStringLiteral("zebra_generic"), impressora.port()}}, &erro),
+                 qPrintable(erro));
+        executar(QStringLiteral("update zolta_pcp.parametro_balanca set porta_impressora_1 = 'GENERIC'"));
+        executar(QStringLiteral("update zolta_pcp.linha_producao set imprime_etiqueta_erro = 1 "
+                                "where id_linha_producao = 3"));
+        iniciarNaLinhaTres();
+        QCOMPARE(enviar(leitura("1001", "100038", "12", "40800")), QStringLiteral("400: ") + ERROR_0009);
+        QVERIFY2(impressora.waitFor(1), qPrintable(spooler.logTail()));
+        const QString rotulo = QString::fromUtf8(impressora.payloads().at(0));
+        QVERIFY2(rotulo.startsWith(QStringLiteral("^XA")) && rotulo.contains(QStringLiteral("ERROR_0009")),
+                 qPrintable(rotulo));
     }
 
     void checksRunInTheirOrder() {
