@@ -165,7 +165,7 @@
     </message>
     <message>
         <source>Impressora Padrão não localizada !<byte value="xd"/>Caso não exista impressora Padrão Instale uma ou use impressão diretamente para porta da Impressora selecionando por exemplo a porta &quot;LPT1&quot;!</source>
-        <translation>Default printer not found!<byte value="xd"/>If there is no default printer, install one or print directly to the printer's port, choosing for example the port &quot;LPT1&quot;!</translation>
+        <translation>Default printer not found!<byte value="xd"/>If there is no default printer, install one or print directly to the printer&apos;s port, choosing for example the port &quot;LPT1&quot;!</translation>
     </message>
     <message>
         <source>Problemas ao adicionar a impressão na fila de Impressão!<byte value="xd"/><byte value="xd"/>Código Técnico do Erro =&gt; %1</source>
