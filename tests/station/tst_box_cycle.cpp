@@ -46,11 +46,23 @@ private slots:
         const QString numero = ultimo().numeroCaixa.asString();
         QVERIFY(!numero.isEmpty());
         const QString caixa = QString::fromUtf8(impressora.payloads().at(0));
-        QVERIFY2(caixa.startsWith(QStringLiteral("^XA")) && caixa.endsWith(QStringLiteral("^XZ\r\n")),
-                 qPrintable(caixa));
         QVERIFY2(caixa.contains(numero), qPrintable(caixa));
         QVERIFY2(caixa.contains(QStringLiteral("^FD20,000^FS")), qPrintable(caixa));
         QVERIFY2(caixa.contains(QStringLiteral("COSTELA BOVINA CONGELADA")), qPrintable(caixa));
+        // Byte for byte: the item's layout (1, 203 dpi) with every placeholder replaced by its column
+        // of the layout's statement for this box, then CR LF.
+        const db::ResultSet layout = m_estacao->host().execute(
+            QStringLiteral("select sql, layout_etiqueta from zolta_ven.layout_exp where id_layout_exp = 1"));
+        QString esperada = layout.rows.at(0).at(1).asString();
+        const db::ResultSet dados = m_estacao->host().execute(
+            layout.rows.at(0).at(0).asString(), {{QStringLiteral("NUMERO_CAIXA"), db::Value(numero)},
+                                                 {QStringLiteral("ID_IDIOMA"), db::Value(14)}});
+        QCOMPARE(dados.rows.size(), size_t(1));
+        for (size_t c = 0; c < dados.columns.size(); ++c)
+            esperada.replace(QStringLiteral("<<%1>>").arg(dados.columns[c].name.toUpper()),
+                             dados.rows[0][c].asString());
+        QVERIFY2(!esperada.contains(QStringLiteral("<<")), qPrintable(esperada));
+        QCOMPARE(impressora.payloads().at(0), esperada.toUtf8() + "\r\n");
 
         // A rejected box: its error record and the error label of the line's layout, naming it.
         QCOMPARE(enviar(leitura("1001", "100038", "12", "40800")), QStringLiteral("400: ") + ERROR_0009);
