@@ -236,14 +236,17 @@ void TGeraEtiquetaTesteira::AtualizaStatusImpressao() {
     }
 }
 
-void TGeraEtiquetaTesteira::AtualizaRastreabilidade() {
-    if (db::TQuery* consulta = etiqueta.Q_Rastreabilidade)
+void TGeraEtiquetaTesteira::reabreNaThreadPrincipal(db::TQuery* consulta) {
+    if (consulta)
         naThreadPrincipal([consulta] { ignorandoErros([consulta] { reabre(*consulta); }); });
 }
 
+void TGeraEtiquetaTesteira::AtualizaRastreabilidade() {
+    reabreNaThreadPrincipal(etiqueta.Q_Rastreabilidade);
+}
+
 void TGeraEtiquetaTesteira::AtualizaResumo() {
-    if (db::TQuery* consulta = etiqueta.Q_Resumo)
-        naThreadPrincipal([consulta] { ignorandoErros([consulta] { reabre(*consulta); }); });
+    reabreNaThreadPrincipal(etiqueta.Q_Resumo);
 }
 
 void TGeraEtiquetaTesteira::AtualizaPallet() {

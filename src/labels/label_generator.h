@@ -68,6 +68,8 @@ private:
 
     // Runs `operacao` on the main thread and waits for it (directly when already there).
     static void naThreadPrincipal(const std::function<void()>& operacao);
+    // Closes and reopens a dataset of the calling window there; refresh errors are ignored.
+    static void reabreNaThreadPrincipal(db::TQuery* consulta);
 
     void IniciaStatus();
     void IniciaBarraProgresso();

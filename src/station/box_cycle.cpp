@@ -42,8 +42,12 @@ QString semZerosAEsquerda(const QString& digitos) {
 
 } // namespace
 
+bool TThreadLeitura::linhaDaPreEtiquetaConhecida() const {
+    return Q_LinhaProducao && Q_LinhaProducao->active() && !Q_LinhaProducao->isEmpty();
+}
+
 db::Value TThreadLeitura::linhaDaPreEtiqueta(const QString& coluna) const {
-    if (!Q_LinhaProducao || !Q_LinhaProducao->active() || Q_LinhaProducao->isEmpty())
+    if (!linhaDaPreEtiquetaConhecida())
         return db::Value();
     const auto campo = Q_LinhaProducao->findField(coluna);
     return campo ? campo->value() : db::Value();
@@ -299,13 +303,7 @@ void TThreadLeitura::GravaCaixaAceita() {
     if (vEsteira != kAsuan)
         VerificaQuantidadeProduzida();
 
-    TRegistroProducaoAutomatica registro;
-    registro.id_linha_producao = db::Value(vLinhaProducao);
-    registro.id_pre_etiqueta = numeroPreEtiqueta();
-    registro.id_lote_entrada = db::Value(vIdLoteEntrada);
-    registro.data_producao = data_producao;
-    registro.string_plc = db::Value(FRetorno);
-    registro.mensagem_erro = db::Value(kCaixaGerada);
+    TRegistroProducaoAutomatica registro = registroDaLeitura(vLinhaProducao, kCaixaGerada);
     registro.id_tabela_pcp = db::Value(numero_op);
     GravarProducaoAutomatica(*Q_Aux, *Q_InsereProducao_Automatica, registro);
 }
@@ -313,17 +311,12 @@ void TThreadLeitura::GravaCaixaAceita() {
 void TThreadLeitura::GravaCaixaRejeitada() {
     if (vEsteira == kAsuan || vEsteira == kTorfresma)
         FStringAnterior = FRetorno;
-    TRegistroProducaoAutomatica registro;
-    registro.id_linha_producao = db::Value(linhaDoRegistro());
-    registro.string_plc = db::Value(FRetorno);
-    registro.mensagem_erro = db::Value(vERRO);
+    TRegistroProducaoAutomatica registro = registroDaLeitura(linhaDoRegistro(), vERRO);
     if (!numero_op.isEmpty())
         registro.id_tabela_pcp = db::Value(numero_op);
-    if (!vERRO.startsWith(ERROR_0004.left(10)))
-        registro.id_pre_etiqueta = numeroPreEtiqueta();
-    if (vIdLoteEntrada > 0)
-        registro.id_lote_entrada = db::Value(vIdLoteEntrada);
-    registro.data_producao = data_producao;
+    // A pre-label that was not found is not named.
+    if (vERRO.startsWith(ERROR_0004.left(10)))
+        registro.id_pre_etiqueta = db::Value();
     const double chave = GravarProducaoAutomatica(*Q_Aux, *Q_InsereProducao_Automatica, registro);
     if (vImprimiEtiquetaErro == 1)
         ImpressaoErro(1, QString::number(static_cast<qint64>(chave)), idioma_padrao);

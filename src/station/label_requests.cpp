@@ -173,15 +173,8 @@ void TThreadLeitura::GeraEtiquetaCaixa(int quantidade, const QString& numero) {
     } catch (const std::exception& erro) {
         Monitoragem(QStringLiteral("Falha na etiqueta da caixa: ") + QString::fromUtf8(erro.what()));
         vERRO = ERROR_9992;
-        TRegistroProducaoAutomatica registro;
-        registro.id_linha_producao = db::Value(vLinhaProducao);
-        registro.string_plc = db::Value(FRetorno);
-        registro.mensagem_erro = db::Value(ERROR_9992);
+        TRegistroProducaoAutomatica registro = registroDaLeitura(vLinhaProducao, ERROR_9992);
         registro.id_tabela_pcp = db::Value(numero_op);
-        registro.id_pre_etiqueta = numeroPreEtiqueta();
-        if (vIdLoteEntrada > 0)
-            registro.id_lote_entrada = db::Value(vIdLoteEntrada);
-        registro.data_producao = data_producao;
         GravarProducaoAutomatica(*Q_Aux, *Q_InsereProducao_Automatica, registro);
     }
 }
@@ -198,11 +191,9 @@ bool TThreadLeitura::ImpressaoErro(int qtd, const QString& NumeroCaixa, double i
         // The line of the box's pre-label; while no line was ever found, the window's line, as for
         // the error record itself.
         const QString colunaLayout = QStringLiteral("ID_LAYOUT_PRE_ETQ_ERRO");
-        const bool linhaConhecida =
-            Q_LinhaProducao && Q_LinhaProducao->active() && !Q_LinhaProducao->isEmpty();
-        etq.idLayoutImpressao =
-            (linhaConhecida ? linhaDaPreEtiqueta(colunaLayout) : linhaSelecionada.valor(colunaLayout))
-                .asFloat();
+        etq.idLayoutImpressao = (linhaDaPreEtiquetaConhecida() ? linhaDaPreEtiqueta(colunaLayout)
+                                                               : linhaSelecionada.valor(colunaLayout))
+                                    .asFloat();
         etq.idLayoutImpressaoSecundaria = 0;
         etq.codigoEmpresa = shell::EmpresaAtual();
         etq.idIdioma = db::Value(idioma != 0 ? idioma : kIdiomaEtiquetaErro);

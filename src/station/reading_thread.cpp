@@ -177,20 +177,25 @@ void TThreadLeitura::RegistrarFalhaDoTurno(const QString& mensagem) {
     Monitoragem(QStringLiteral("ERRO: \"except on E : Exception do\"") + mensagem);
     m_erroThread = true;
     try {
-        TRegistroProducaoAutomatica registro;
-        registro.id_linha_producao = db::Value(linhaDoRegistro());
-        registro.string_plc = db::Value(FRetorno);
-        registro.mensagem_erro = db::Value(vERRO);
-        registro.id_pre_etiqueta = numeroPreEtiqueta();
-        if (vIdLoteEntrada > 0)
-            registro.id_lote_entrada = db::Value(vIdLoteEntrada);
-        registro.data_producao = data_producao;
-        GravarProducaoAutomatica(*Q_Aux, *Q_InsereProducao_Automatica, registro);
+        GravarProducaoAutomatica(*Q_Aux, *Q_InsereProducao_Automatica,
+                                 registroDaLeitura(linhaDoRegistro(), vERRO));
     } catch (const std::exception& falha) {
         // The database that failed the turn may fail its record too; the log keeps both.
         Monitoragem(QStringLiteral("ERRO: ") + QString::fromUtf8(falha.what()));
     }
     ExecutaBotaoAtualizar();
+}
+
+TRegistroProducaoAutomatica TThreadLeitura::registroDaLeitura(int linha, const QString& mensagem) const {
+    TRegistroProducaoAutomatica registro;
+    registro.id_linha_producao = db::Value(linha);
+    registro.string_plc = db::Value(FRetorno);
+    registro.mensagem_erro = db::Value(mensagem);
+    registro.id_pre_etiqueta = numeroPreEtiqueta();
+    if (vIdLoteEntrada > 0)
+        registro.id_lote_entrada = db::Value(vIdLoteEntrada);
+    registro.data_producao = data_producao;
+    return registro;
 }
 
 int TThreadLeitura::linhaDoRegistro() const {

@@ -5,6 +5,7 @@
 
 #include "db/query.h"
 #include "db/value.h"
+#include "station/production_records.h"
 #include "station/received_text.h"
 #include "station/row_snapshot.h"
 
@@ -208,10 +209,15 @@ private:
     std::optional<db::DateTime> m_diaDeProducao;
     // A column of the pre-label's line (Q_LinhaProducao); null before the line was found.
     db::Value linhaDaPreEtiqueta(const QString& coluna) const;
+    bool linhaDaPreEtiquetaConhecida() const;
     // The piece count of the reading (an empty count is 0).
     double quantidadePecas() const;
     void RegistrarFalhaDoTurno(const QString& mensagem);
     int linhaDoRegistro() const;
+    // The production record of this turn's reading: its line and message, the reading, the
+    // pre-label, the stock entry when one was written and the production date (the order is left to
+    // each writer).
+    TRegistroProducaoAutomatica registroDaLeitura(int linha, const QString& mensagem) const;
     // The pre-label part of the reading as a number; null when it is empty or not a number.
     db::Value numeroPreEtiqueta() const;
     std::shared_ptr<TAquisicao> aquisicao() const;
