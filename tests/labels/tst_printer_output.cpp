@@ -160,7 +160,8 @@ private slots:
         QVERIFY2(run.messages[0].text.startsWith(message), qPrintable(run.messages[0].text));
         QCOMPARE(run.messages[0].fontSize, 9);
         QVERIFY(run.messages[0].sound);
-        QCOMPARE(PrivateCups::unfinishedJobs(kGenericB), 0); // a job that got no file is not left queued
+        // A job that got no file is not left queued; the queue's earlier job may still be finishing.
+        QTRY_COMPARE_WITH_TIMEOUT(PrivateCups::unfinishedJobs(kGenericB), 0, 10000);
     }
 
     // "TSPRN" (and "PRN" for label files) prints the text as page content on the current printer.
