@@ -820,6 +820,8 @@ CREATE INDEX IF NOT EXISTS zolta_pcp.ix_pre_etiqueta_lote
     ON zolta_pcp.pre_etiqueta (id_lote_separacao, amostra);
 CREATE INDEX IF NOT EXISTS zolta_pcp.ix_pre_etiqueta_ordem
     ON zolta_pcp.pre_etiqueta (id_tabela_pcp, sequencial_produto, ultima_etiqueta_lote);
+CREATE INDEX IF NOT EXISTS zolta_pcp.ix_pre_etiqueta_ordem_lote
+    ON zolta_pcp.pre_etiqueta (id_tabela_pcp, sequencial_produto, id_lote_separacao);
 CREATE INDEX IF NOT EXISTS zolta_pcp.ix_pre_etiqueta_criacao
     ON zolta_pcp.pre_etiqueta (data_criacao, sequencial_produto);
 

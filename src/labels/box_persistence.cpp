@@ -12,8 +12,8 @@
 #include "db/query.h"
 #include "labels/label_run.h"
 #include "module/database_services.h"
-#include "station/box_number.h"
-#include "station/production_records.h"
+#include "records/box_number.h"
+#include "records/production_records.h"
 
 #include <QCoreApplication>
 
@@ -166,7 +166,7 @@ void ligaParametrosPrateleira(db::TQuery& consulta, const TEtiqueta& etiqueta) {
 } // namespace
 
 QString TExecucaoEtiqueta::GeraNumeroCaixa() {
-    const station::TNumeroCaixa numero = station::GeraNumeroCaixa(banco(), etiqueta.idLinhaProducao);
+    const records::TNumeroCaixa numero = records::GeraNumeroCaixa(banco(), etiqueta.idLinhaProducao);
     if (numero.codigoFabrica)
         etiqueta.codigoFabricaCodBar = *numero.codigoFabrica;
     return numero.numero;
@@ -305,7 +305,7 @@ void TExecucaoEtiqueta::vinculaEtiquetasInternas() {
 
 void TExecucaoEtiqueta::gravaProducaoAutomatica() {
     const TEtiqueta& e = etiqueta;
-    station::TRegistroProducaoAutomatica registro;
+    records::TRegistroProducaoAutomatica registro;
     registro.id_linha_producao = db::Value(e.idLinhaProducao);
     registro.id_pre_etiqueta = db::Value(e.PreEtiquetaID);
     registro.id_lote_entrada = numeroOuNulo(e.idLoteEntradaGerado);
@@ -319,7 +319,7 @@ void TExecucaoEtiqueta::gravaProducaoAutomatica() {
     registro.id_tabela_pcp = numeroOuNulo(e.idTabelaPcp);
     db::TQuery chave(&banco());
     db::TQuery insere(&banco(), kInsereProducaoAutomatica);
-    station::GravarProducaoAutomatica(chave, insere, registro);
+    records::GravarProducaoAutomatica(chave, insere, registro);
 }
 
 void TExecucaoEtiqueta::GravaLoteAbate() {

@@ -2,12 +2,15 @@
 // order; the first that fails decides the box's error and the later ones are skipped. An accepted
 // box becomes a stock entry with a production record; a rejected one gets its error record.
 #include "common/conventions.h"
+#include "db/database.h"
 #include "module/database_services.h"
-#include "station/box_number.h"
+#include "records/box_number.h"
+#include "records/production_records.h"
 #include "station/error_codes.h"
-#include "station/production_records.h"
 #include "station/reading_thread.h"
 #include "station/supplier_modes.h"
+
+#include <stdexcept>
 
 namespace station {
 
@@ -63,48 +66,87 @@ double TThreadLeitura::quantidadePecas() const {
 }
 
 void TThreadLeitura::CicloCaixa() {
+    const bool comLeitura = !FRetorno.isEmpty();
     // 1. Announce.
-    if (!FRetorno.isEmpty()) {
+    if (comLeitura) {
         Monitoragem(QStringLiteral("Valor Retorno GetValue(PLC) valido: ") + FRetorno);
         Sincronizar();
         // 2. Remember the reading.
         if (vEsteira == kAsuan || vEsteira == kTorfresma)
             FStringAnterior = FRetorno;
-
-        VerificaLeitura();
-        // 10. Product and order.
-        if (vERRO.isEmpty())
-            CarregaDadosProduto(FCodigoProduto);
-        // 11, 12. Pieces and weight; raw-material piece balance.
-        if (vERRO.isEmpty())
-            VerificaPecasEPeso();
-        if (vERRO.isEmpty())
-            VerificaSaldoPecas();
-        // 13. Separation lot and samples.
-        if (vERRO.isEmpty())
-            SeparacaoLote();
-        // 14. Accept.
-        if (vERRO.isEmpty()) {
-            GravaCaixaAceita();
-            GeraEtiquetaCaixa(1, numero_caixa);
-            if (vEsteira == kTorfresma)
-                ResponderEquipamento(kRespostaAceita);
-            Aguardando();
-            ExecutaBotaoAtualizar();
-        }
-        // A box whose label failed (ERROR_9992) stays recorded and goes on as rejected too.
     }
 
-    // 15. Reject.
-    if (!vERRO.isEmpty()) {
-        GravaCaixaRejeitada();
+    // Everything the box writes (lot and pre-label, box number, stock entry, order item, production
+    // record; or its error record) is one transaction, committed before its label or its answer
+    // leaves the station: a process killed at any instant leaves the box whole or not at all, and a
+    // failure leaves nothing of it but the failure record of the turn.
+    bool caixaJaGravada = false;
+    double chaveDoErro = 0;
+    try {
+        shell::Data_Base().runBlock([&] {
+            if (comLeitura) {
+                caixaJaGravada = VerificaLeitura();
+                if (caixaJaGravada)
+                    return;
+                // 10. Product and order.
+                if (vERRO.isEmpty())
+                    CarregaDadosProduto(FCodigoProduto);
+                // 11, 12. Pieces and weight; raw-material piece balance.
+                if (vERRO.isEmpty())
+                    VerificaPecasEPeso();
+                if (vERRO.isEmpty())
+                    VerificaSaldoPecas();
+                // 13. Separation lot and samples.
+                if (vERRO.isEmpty())
+                    SeparacaoLote();
+                // 14.1-14.4. Accept: the box's records.
+                if (vERRO.isEmpty())
+                    GravaCaixaAceita();
+            }
+            // 15.2. Reject: the error record.
+            if (!vERRO.isEmpty())
+                chaveDoErro = GravaRegistroDoErro();
+        });
+    } catch (...) {
+        // Nothing of the box was kept: the failure record must not name a stock entry that is not
+        // there (it would also mark the pre-label as used).
+        vIdLoteEntrada = 0;
+        numero_caixa.clear();
+        throw;
+    }
+
+    if (caixaJaGravada) {
+        ConfirmaCaixaJaGravada();
+        return;
+    }
+    // 14.5-14.7. The accepted box's label and answer.
+    if (vERRO.isEmpty()) {
+        GeraEtiquetaCaixa(1, numero_caixa);
+        if (vEsteira == kTorfresma)
+            ResponderEquipamento(kRespostaAceita);
         Aguardando();
         ExecutaBotaoAtualizar();
+        // A box whose label failed (ERROR_9992) stays recorded and goes on as rejected too.
+        if (!vERRO.isEmpty())
+            chaveDoErro = GravaRegistroDoErro();
     }
+    // 15. Reject: the error label and the answer.
+    if (!vERRO.isEmpty())
+        ConcluiCaixaRejeitada(chaveDoErro);
     // 16. Back to the loop.
 }
 
-void TThreadLeitura::VerificaLeitura() {
+void TThreadLeitura::ConfirmaCaixaJaGravada() {
+    // The line sends a reading again when its answer was lost (the station was stopped or the
+    // connection dropped after the box was recorded): the box is in stock, and the line is told so.
+    Monitoragem(QStringLiteral("Caixa já gravada com esta leitura (lote de entrada %1): resposta repetida")
+                    .arg(static_cast<qint64>(vIdLoteEntradaGravado)));
+    if (vEsteira == kTorfresma)
+        ResponderEquipamento(kRespostaAceita);
+    Aguardando();
+}
+
+bool TThreadLeitura::VerificaLeitura() {
     // 3. Product code. A part that is not a number cannot name a product: the pre-label was not
     // read.
     const QString produto = FRetorno.mid(kInicioProduto, kTamanhoProduto);
@@ -119,15 +161,23 @@ void TThreadLeitura::VerificaLeitura() {
         if (FNumeroCaixa.isEmpty() || FNumeroCaixa == u"0000000000" || !somenteDigitos(FNumeroCaixa))
             vERRO = ERROR_0001;
     }
-    // 5. Pre-label already used by a stock entry.
+    // 5. Pre-label already used by a stock entry. The very reading that stocked it is the line
+    // sending again a box whose answer it never got: no error, and nothing more is written.
     if (vERRO.isEmpty()) {
         Q_Aux->close();
-        Q_Aux->setSql(QStringLiteral(" select id_lote_entrada from zolta_pcp.producao_automatica"));
+        Q_Aux->setSql(QStringLiteral(" select id_lote_entrada, string_plc from zolta_pcp.producao_automatica"));
         Q_Aux->addSql(QStringLiteral("  where id_pre_etiqueta = :id_pre_etiqueta"));
         Q_Aux->addSql(QStringLiteral("  and id_lote_entrada is not null"));
         Q_Aux->paramByName(QStringLiteral("id_pre_etiqueta"))
             .setAsFloat(common::textToNumber(FNumeroCaixa, 0, common::formatSettings()));
         Q_Aux->open();
+        const QString gravada = records::leituraComoGravada(FRetorno);
+        for (Q_Aux->first(); !Q_Aux->eof(); Q_Aux->next())
+            if (Q_Aux->fieldByName(QStringLiteral("string_plc")).asString() == gravada) {
+                vIdLoteEntradaGravado = Q_Aux->fieldByName(QStringLiteral("id_lote_entrada")).asFloat();
+                Q_Aux->close();
+                return true;
+            }
         if (!Q_Aux->isEmpty())
             vERRO = ERROR_0005;
         Q_Aux->close();
@@ -163,6 +213,7 @@ void TThreadLeitura::VerificaLeitura() {
     // 9. Process, origin and warehouse.
     if (vERRO.isEmpty())
         CarregaProcessoEOrigem();
+    return false;
 }
 
 void TThreadLeitura::VerificaPreEtiqueta() {
@@ -250,8 +301,13 @@ void TThreadLeitura::GravaCaixaAceita() {
                                                 QStringLiteral("CODIGO_TIPO_MOVIMENTACAO"), tipoProducao)
                              .asString();
     Monitoragem(QStringLiteral("Gerando Numero Caixa"));
-    numero_caixa = GeraNumeroCaixa(vLinhaProducao);
+    numero_caixa = records::GeraNumeroCaixa(vLinhaProducao);
     Monitoragem(QStringLiteral("Gerado Numero Caixa:") + numero_caixa);
+    // A box is never stocked without its number: its label would draw another one, and stock and
+    // label would disagree. The turn fails and the box is not kept.
+    if (numero_caixa.isEmpty())
+        throw std::runtime_error(
+            QStringLiteral("Não foi possível gerar o número da caixa da linha %1").arg(vLinhaProducao).toStdString());
 
     const auto& detalhes = *Q_DetalhesProduto;
     const auto daOrdem = [&](const char* nome) { return detalhes.fieldByName(QLatin1String(nome)).value(); };
@@ -303,25 +359,30 @@ void TThreadLeitura::GravaCaixaAceita() {
     if (vEsteira != kAsuan)
         VerificaQuantidadeProduzida();
 
-    TRegistroProducaoAutomatica registro = registroDaLeitura(vLinhaProducao, kCaixaGerada);
+    records::TRegistroProducaoAutomatica registro = registroDaLeitura(vLinhaProducao, kCaixaGerada);
     registro.id_tabela_pcp = db::Value(numero_op);
-    GravarProducaoAutomatica(*Q_Aux, *Q_InsereProducao_Automatica, registro);
+    records::GravarProducaoAutomatica(*Q_Aux, *Q_InsereProducao_Automatica, registro);
 }
 
-void TThreadLeitura::GravaCaixaRejeitada() {
-    if (vEsteira == kAsuan || vEsteira == kTorfresma)
-        FStringAnterior = FRetorno;
-    TRegistroProducaoAutomatica registro = registroDaLeitura(linhaDoRegistro(), vERRO);
+double TThreadLeitura::GravaRegistroDoErro() {
+    records::TRegistroProducaoAutomatica registro = registroDaLeitura(linhaDoRegistro(), vERRO);
     if (!numero_op.isEmpty())
         registro.id_tabela_pcp = db::Value(numero_op);
     // A pre-label that was not found is not named.
     if (vERRO.startsWith(ERROR_0004.left(10)))
         registro.id_pre_etiqueta = db::Value();
-    const double chave = GravarProducaoAutomatica(*Q_Aux, *Q_InsereProducao_Automatica, registro);
+    return records::GravarProducaoAutomatica(*Q_Aux, *Q_InsereProducao_Automatica, registro);
+}
+
+void TThreadLeitura::ConcluiCaixaRejeitada(double chaveDoErro) {
+    if (vEsteira == kAsuan || vEsteira == kTorfresma)
+        FStringAnterior = FRetorno;
     if (vImprimiEtiquetaErro == 1)
-        ImpressaoErro(1, QString::number(static_cast<qint64>(chave)), idioma_padrao);
+        ImpressaoErro(1, QString::number(static_cast<qint64>(chaveDoErro)), idioma_padrao);
     if (vEsteira == kTorfresma)
         ResponderEquipamento(QStringLiteral("400: ") + vERRO);
+    Aguardando();
+    ExecutaBotaoAtualizar();
 }
 
 } // namespace station

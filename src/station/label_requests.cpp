@@ -5,7 +5,7 @@
 #include "labels/label_generator.h"
 #include "module/database_services.h"
 #include "station/error_codes.h"
-#include "station/production_records.h"
+#include "records/production_records.h"
 #include "station/reading_thread.h"
 
 #include <chrono>
@@ -173,9 +173,9 @@ void TThreadLeitura::GeraEtiquetaCaixa(int quantidade, const QString& numero) {
     } catch (const std::exception& erro) {
         Monitoragem(QStringLiteral("Falha na etiqueta da caixa: ") + QString::fromUtf8(erro.what()));
         vERRO = ERROR_9992;
-        TRegistroProducaoAutomatica registro = registroDaLeitura(vLinhaProducao, ERROR_9992);
+        records::TRegistroProducaoAutomatica registro = registroDaLeitura(vLinhaProducao, ERROR_9992);
         registro.id_tabela_pcp = db::Value(numero_op);
-        GravarProducaoAutomatica(*Q_Aux, *Q_InsereProducao_Automatica, registro);
+        records::GravarProducaoAutomatica(*Q_Aux, *Q_InsereProducao_Automatica, registro);
     }
 }
 

@@ -7,6 +7,7 @@
 #include "common/conventions.h"
 #include "module/database_services.h"
 #include "station/error_codes.h"
+#include "station/lot_separation_queries.h"
 #include "station/reading_thread.h"
 
 namespace station {
@@ -66,8 +67,8 @@ Lote loteDe(const db::TQuery& lotes) {
             valor(lotes, "PESO_PRODUZIDO"), inteiro(lotes, "TOTAL_AMOSTRAS")};
 }
 
-// The boxes of the order in its newest lot of the day, as the first row of Q_PreEtiqueta gives them.
-struct CaixasDaOrdem {
+// The boxes of the current lot, as the first row of Q_PreEtiqueta gives them; all zeros without one.
+struct CaixasDoLote {
     double pesoLiquido = 0;
     int ultimaSequencia = 0;
     int amostrasTiradas = 0; // pulled by the station
@@ -75,12 +76,12 @@ struct CaixasDaOrdem {
     db::Value ultimaPesagem; // when the newest box was weighed
 };
 
-CaixasDaOrdem caixasDe(const db::TQuery& preEtiquetas) {
+CaixasDoLote caixasDe(const db::TQuery& preEtiquetas) {
     if (preEtiquetas.isEmpty())
         return {};
     return {valor(preEtiquetas, "TOTAL_PESO_LIQUIDO"), inteiro(preEtiquetas, "ULTIMA_SEQUENCIA"),
             inteiro(preEtiquetas, "TOTAL_AMOSTRA_AUTOMATICA"), valor(preEtiquetas, "MEDIA_PESO_LIQUIDO"),
-            preEtiquetas.fieldByName(QStringLiteral("DATA_CRIACAO")).value()};
+            preEtiquetas.fieldByName(QStringLiteral("ULTIMA_PESAGEM")).value()};
 }
 
 // Lot weights are sums of many boxes read back from the database: like a box's own weight they are
@@ -126,14 +127,27 @@ void TThreadLeitura::SeparacaoLote() {
     if (!separaLotes)
         return;
 
-    // The product's current lot of the day, the samples marked in it, and the order's newest box.
+    // The current lot: with a lot per order, the lot of the order's newest box, while it is a lot of
+    // this date; otherwise the product's newest lot of the date, which every order of the product
+    // weighs into. Then the samples marked in it and its boxes.
     auto& lotes = *Q_LoteSeparacao;
     lotes.close();
     lotes.paramByName(QStringLiteral("SEQUENCIAL_PRODUTO")).setAsFloat(produto);
     lotes.paramByName(QStringLiteral("ID_LOTE_SEPARACAO")).setAsFloat(0);
     lotes.paramByName(QStringLiteral("DATA_PRODUCAO")).setAsDateTime(dia);
-    lotes.open();
-    Lote lote = loteDe(lotes);
+    Lote lote;
+    if (regras.lotePorOrdem) {
+        const double loteDaOrdem = LoteDaOrdem(ordem, produto);
+        if (loteDaOrdem != 0) {
+            lotes.paramByName(QStringLiteral("ID_LOTE_SEPARACAO")).setAsFloat(loteDaOrdem);
+            lotes.open();
+            if (!lotes.isEmpty() && lotes.fieldByName(QStringLiteral("DATA_LOTE")).asDateTime().days == dia.days)
+                lote = loteDe(lotes);
+        }
+    } else {
+        lotes.open();
+        lote = loteDe(lotes);
+    }
 
     auto& amostras = *Q_PreEtiquetaQtdAmostra;
     amostras.close();
@@ -144,13 +158,11 @@ void TThreadLeitura::SeparacaoLote() {
 
     auto& preEtiquetas = *Q_PreEtiqueta;
     preEtiquetas.close();
-    preEtiquetas.paramByName(QStringLiteral("SEQUENCIAL_PRODUTO")).setAsFloat(produto);
-    preEtiquetas.paramByName(QStringLiteral("ID_PRE_ETIQUETA")).setAsFloat(0);
-    preEtiquetas.paramByName(QStringLiteral("ID_TABELA_PCP")).setAsFloat(ordem);
-    preEtiquetas.paramByName(QStringLiteral("DATA_PRODUCAO")).setAsDateTime(dia);
+    preEtiquetas.paramByName(QStringLiteral("ID_LOTE_SEPARACAO")).setAsFloat(lote.id);
     preEtiquetas.open();
     preEtiquetas.first();
-    const CaixasDaOrdem caixas = caixasDe(preEtiquetas);
+    const CaixasDoLote caixas = caixasDe(preEtiquetas);
+    preEtiquetas.close();
 
     // A lot of the order: no weight beyond it, and no start while another order still misses some.
     if (regras.lotePorOrdem) {
@@ -162,9 +174,9 @@ void TThreadLeitura::SeparacaoLote() {
             return;
     }
 
-    // The box opens a new lot when the current one is full and its samples are taken, after a pause
-    // of the line (a destination without a pause time never starts a lot for a pause), or when it is
-    // the order's first box in a lot of the day.
+    // The box opens a new lot when there is none, when the current one is full and its samples are
+    // taken, or after a pause of the line (a destination without a pause time never starts a lot for
+    // a pause).
     const db::DateTime agora = shell::DataHoraServidor();
     const bool lotePronto =
         comparar(caixas.pesoLiquido + Peso_Gravar, lote.limiteKg) > 0 && lote.totalAmostras == amostrasDoLote;
@@ -172,8 +184,7 @@ void TThreadLeitura::SeparacaoLote() {
                        agora.days - caixas.ultimaPesagem.asDateTime().days > regras.pausaDias;
     int posicao = 1;
     int amostrasTiradas = 0;
-    const bool primeiraDaOrdem = caixas.ultimaPesagem.isNull();
-    if (lote.id == 0 || lotePronto || pausa || primeiraDaOrdem) {
+    if (lote.id == 0 || lotePronto || pausa) {
         const double novoLote = AbreLoteSeparacao(
             lote.id, produto, regras.lotePorOrdem ? regras.quantidadeProduzir : regras.limiteKg,
             regras.amostrasPlanejadas());
@@ -200,20 +211,35 @@ void TThreadLeitura::SeparacaoLote() {
     }
     lotes.close();
 
-    // The pre-label keeps what an earlier weighing into a lot of the day marked on it (nothing when
-    // it is weighed for the first time).
+    // The pre-label keeps the sample marks an earlier weighing into a lot of the day left on it
+    // (nothing when it is weighed for the first time). A pre-label weighed again (a box rejected
+    // after its lot was written, read once more) leaves the lot it counted in: a lot weighs what its
+    // boxes weigh.
     const double preEtiqueta = common::textToNumber(FNumeroCaixa);
-    preEtiquetas.close();
-    preEtiquetas.paramByName(QStringLiteral("ID_PRE_ETIQUETA")).setAsFloat(preEtiqueta);
-    preEtiquetas.paramByName(QStringLiteral("ID_TABELA_PCP")).setAsFloat(0);
-    preEtiquetas.open();
+    Q_Aux->close();
+    Q_Aux->setSql(sql::Q_PesagemAnterior());
+    Q_Aux->paramByName(QStringLiteral("id_pre_etiqueta")).setAsFloat(preEtiqueta);
+    Q_Aux->open();
+    const bool pesadaAntes = !Q_Aux->isEmpty();
+    const bool pesadaNoDia =
+        pesadaAntes && Q_Aux->fieldByName(QStringLiteral("data_lote")).asDateTime().days == dia.days;
     const auto anterior = [&](const char* coluna) {
-        return preEtiquetas.isEmpty() ? db::Value() : preEtiquetas.fieldByName(QLatin1String(coluna)).value();
+        return pesadaNoDia ? Q_Aux->fieldByName(QLatin1String(coluna)).value() : db::Value();
     };
-    db::Value amostraAutomatica = anterior("AMOSTRA_AUTOMATICA");
-    db::Value dataSeparacao = anterior("DATA_SEPARACAO_AMOSTRA");
-    db::Value usuarioSeparacao = anterior("USER_SEPARACAO_AMOSTRA");
-    preEtiquetas.close();
+    db::Value amostraAutomatica = anterior("amostra_automatica");
+    db::Value dataSeparacao = anterior("data_separacao_amostra");
+    db::Value usuarioSeparacao = anterior("user_separacao_amostra");
+    const double loteAnterior = pesadaAntes ? valor(*Q_Aux, "id_lote_separacao") : 0;
+    const double pesoAnterior = pesadaAntes ? valor(*Q_Aux, "peso_liquido") : 0;
+    Q_Aux->close();
+    if (loteAnterior != 0 && pesoAnterior != 0) {
+        Q_Aux->setSql(QStringLiteral(" UPDATE ZOLTA_PCP.LOTE_SEPARACAO "));
+        Q_Aux->addSql(QStringLiteral("    SET PESO_PRODUZIDO = PESO_PRODUZIDO - :PESO_ANTERIOR"));
+        Q_Aux->addSql(QStringLiteral("  WHERE ID_LOTE_SEPARACAO = :ID_LOTE_SEPARACAO "));
+        Q_Aux->paramByName(QStringLiteral("PESO_ANTERIOR")).setAsFloat(emQuilos(pesoAnterior));
+        Q_Aux->paramByName(QStringLiteral("ID_LOTE_SEPARACAO")).setAsFloat(loteAnterior);
+        Q_Aux->execSql();
+    }
 
     // Samples. The last box is the one that makes the lot's limit exactly, or the order's quantity.
     const bool limiteExato = comparar(lote.pesoProduzido + caixas.media, lote.limiteKg) == 0;
@@ -257,6 +283,17 @@ void TThreadLeitura::SeparacaoLote() {
     param("ID_TABELA_PCP").setAsFloat(ordem);
     param("ID_PRE_ETIQUETA").setAsFloat(preEtiqueta);
     altera.execSql();
+}
+
+double TThreadLeitura::LoteDaOrdem(double ordem, double produto) {
+    Q_Aux->close();
+    Q_Aux->setSql(sql::Q_LoteDaOrdem());
+    Q_Aux->paramByName(QStringLiteral("id_tabela_pcp")).setAsFloat(ordem);
+    Q_Aux->paramByName(QStringLiteral("sequencial_produto")).setAsFloat(produto);
+    Q_Aux->open();
+    const double lote = Q_Aux->isEmpty() ? 0 : valor(*Q_Aux, "id_lote_separacao");
+    Q_Aux->close();
+    return lote;
 }
 
 void TThreadLeitura::VerificaOrdensDaLinha(double idDestino, double ordem, double produto, double media) {

@@ -41,10 +41,9 @@ QString Q_PreEtiquetaQtdAmostra() {
                           "   and pe.amostra = 'S'");
 }
 
-// The boxes are those of the date's lots, not those weighed on that calendar day: a production day
-// that begins in the morning keeps the boxes its night shift weighs after midnight, and yesterday's
-// night shift stays out of today's lots. The lot's key and date are indexed, so a box reads only its
-// day's lots. The window totals cover the rows the filters keep: for one order, that order's boxes.
+// The boxes of one lot, newest position first, each with the lot's totals: every order weighed into
+// the lot counts, so positions, weights and samples are the lot's own. Keyed by the lot, so a box
+// reads only its lot's few rows however long the day or the history.
 QString Q_PreEtiqueta() {
     return QStringLiteral(
         "SELECT T.ID_PRE_ETIQUETA, T.ID_LINHA_PRODUCAO, T.SEQUENCIAL_PRODUTO, T.ID_TABELA_PCP,\n"
@@ -52,20 +51,34 @@ QString Q_PreEtiqueta() {
         "       T.SEQUENCIA_ETIQUETA, T.AMOSTRA, T.AMOSTRA_AUTOMATICA, T.USER_SEPARACAO_AMOSTRA,\n"
         "       T.DATA_SEPARACAO_AMOSTRA, T.DATA_COLETA_AMOSTRA, T.ULTIMA_ETIQUETA_LOTE,\n"
         "       S.DATA_LOTE, S.SEQUENCIA_LOTE, S.PESO_LIMITE_LOTE, S.SITUACAO,\n"
-        "       P.CODIGO_PRODUTO, P.DESCRICAO,\n"
-        "       SUM(T.PESO_LIQUIDO) OVER (PARTITION BY S.ID_LOTE_SEPARACAO) TOTAL_PESO_LIQUIDO,\n"
-        "       MAX(T.SEQUENCIA_ETIQUETA) OVER (PARTITION BY S.ID_LOTE_SEPARACAO) ULTIMA_SEQUENCIA,\n"
-        "       SUM(T.AMOSTRA_AUTOMATICA) OVER (PARTITION BY S.ID_LOTE_SEPARACAO) TOTAL_AMOSTRA_AUTOMATICA,\n"
-        "       ROUND(SUM(T.PESO_LIQUIDO) OVER (PARTITION BY S.ID_LOTE_SEPARACAO)\n"
-        "             / COUNT(*) OVER (PARTITION BY S.ID_LOTE_SEPARACAO), 2) MEDIA_PESO_LIQUIDO\n"
+        "       SUM(T.PESO_LIQUIDO) OVER () TOTAL_PESO_LIQUIDO,\n"
+        "       MAX(T.SEQUENCIA_ETIQUETA) OVER () ULTIMA_SEQUENCIA,\n"
+        "       SUM(T.AMOSTRA_AUTOMATICA) OVER () TOTAL_AMOSTRA_AUTOMATICA,\n"
+        "       MAX(T.DATA_CRIACAO) OVER () ULTIMA_PESAGEM,\n"
+        "       ROUND(SUM(T.PESO_LIQUIDO) OVER () / COUNT(*) OVER (), 2) MEDIA_PESO_LIQUIDO\n"
         "  FROM ZOLTA_PCP.LOTE_SEPARACAO S\n"
         "  JOIN ZOLTA_PCP.PRE_ETIQUETA T ON T.ID_LOTE_SEPARACAO = S.ID_LOTE_SEPARACAO\n"
-        "  JOIN ZOLTA_VEN.PRODUTO P ON P.SEQUENCIAL_PRODUTO = T.SEQUENCIAL_PRODUTO\n"
-        " WHERE S.DATA_LOTE = :DATA_PRODUCAO\n"
-        "   AND (:SEQUENCIAL_PRODUTO = 0 OR S.SEQUENCIAL_PRODUTO = :SEQUENCIAL_PRODUTO)\n"
-        "   AND (:ID_PRE_ETIQUETA = 0 OR T.ID_PRE_ETIQUETA = :ID_PRE_ETIQUETA)\n"
-        "   AND (:ID_TABELA_PCP = 0 OR T.ID_TABELA_PCP = :ID_TABELA_PCP)\n"
-        " ORDER BY S.SEQUENCIA_LOTE DESC , T.SEQUENCIA_ETIQUETA DESC");
+        " WHERE S.ID_LOTE_SEPARACAO = :ID_LOTE_SEPARACAO\n"
+        " ORDER BY T.SEQUENCIA_ETIQUETA DESC");
+}
+
+// The newest lot an order's boxes of the product went into (on any date: the caller checks the
+// lot's date). Served by the index on the order, the product and the lot.
+QString Q_LoteDaOrdem() {
+    return QStringLiteral("select max(pe.id_lote_separacao) id_lote_separacao\n"
+                          "  from zolta_pcp.pre_etiqueta pe\n"
+                          " where pe.id_tabela_pcp = :id_tabela_pcp\n"
+                          "   and pe.sequencial_produto = :sequencial_produto");
+}
+
+// What a pre-label already holds from an earlier weighing into a lot: the lot and weight it counts
+// in, and its sample marks.
+QString Q_PesagemAnterior() {
+    return QStringLiteral("select pe.id_lote_separacao, pe.peso_liquido, s.data_lote,\n"
+                          "       pe.amostra_automatica, pe.data_separacao_amostra, pe.user_separacao_amostra\n"
+                          "  from zolta_pcp.pre_etiqueta pe\n"
+                          "  join zolta_pcp.lote_separacao s on s.id_lote_separacao = pe.id_lote_separacao\n"
+                          " where pe.id_pre_etiqueta = :id_pre_etiqueta");
 }
 
 // One row per order, the order of highest priority first. An order the planner concluded misses

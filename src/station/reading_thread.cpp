@@ -3,7 +3,7 @@
 #include "common/conventions.h"
 #include "module/database_services.h"
 #include "module/exception_handler.h"
-#include "station/production_records.h"
+#include "records/production_records.h"
 #include "station/station_queries.h"
 #include "station/station_window.h"
 #include "station/supplier_modes.h"
@@ -121,6 +121,7 @@ void TThreadLeitura::LimparCiclo() {
     numero_op.clear();
     m_diaDeProducao.reset();
     vIdLoteEntrada = 0;
+    vIdLoteEntradaGravado = 0;
     vPesoPadraoReal = 0;
     vIdProcesso = 0;
 }
@@ -177,7 +178,7 @@ void TThreadLeitura::RegistrarFalhaDoTurno(const QString& mensagem) {
     Monitoragem(QStringLiteral("ERRO: \"except on E : Exception do\"") + mensagem);
     m_erroThread = true;
     try {
-        GravarProducaoAutomatica(*Q_Aux, *Q_InsereProducao_Automatica,
+        records::GravarProducaoAutomatica(*Q_Aux, *Q_InsereProducao_Automatica,
                                  registroDaLeitura(linhaDoRegistro(), vERRO));
     } catch (const std::exception& falha) {
         // The database that failed the turn may fail its record too; the log keeps both.
@@ -186,8 +187,8 @@ void TThreadLeitura::RegistrarFalhaDoTurno(const QString& mensagem) {
     ExecutaBotaoAtualizar();
 }
 
-TRegistroProducaoAutomatica TThreadLeitura::registroDaLeitura(int linha, const QString& mensagem) const {
-    TRegistroProducaoAutomatica registro;
+records::TRegistroProducaoAutomatica TThreadLeitura::registroDaLeitura(int linha, const QString& mensagem) const {
+    records::TRegistroProducaoAutomatica registro;
     registro.id_linha_producao = db::Value(linha);
     registro.string_plc = db::Value(FRetorno);
     registro.mensagem_erro = db::Value(mensagem);

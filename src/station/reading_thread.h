@@ -5,7 +5,7 @@
 
 #include "db/query.h"
 #include "db/value.h"
-#include "station/production_records.h"
+#include "records/production_records.h"
 #include "station/received_text.h"
 #include "station/row_snapshot.h"
 
@@ -138,6 +138,8 @@ public:
     db::Value data_producao, data_Validade, data_abate;
     QString numero_op;
     double vIdLoteEntrada = 0;
+    // The stock entry of a reading sent again after its box was stocked (see VerificaLeitura).
+    double vIdLoteEntradaGravado = 0;
     double vPesoPadraoReal = 0;
     double vIdProcesso = 0;
 
@@ -186,18 +188,25 @@ private:
     // The box cycle of one turn (empty FRetorno with vERRO set: the rejected-box path only).
     void CicloCaixa();
     // Steps 3 to 9 of the cycle: the parts of the reading, the pre-label, its line and the weight.
-    void VerificaLeitura();
+    // True when this very reading already stocked its box (the line sent it again).
+    bool VerificaLeitura();
     void VerificaPreEtiqueta();
     void CarregaProcessoEOrigem();
     // For a lot of the order: the order's own weight left and the other orders of the line that
     // must be finished first (ERROR_0021, ERROR_0022).
     void VerificaOrdensDaLinha(double idDestino, double ordem, double produto, double media);
+    // The newest lot of the order's boxes of the product; 0 when none.
+    double LoteDaOrdem(double ordem, double produto);
     // Closes the current lot (0: none) and opens the date's next one with this box; its key.
     double AbreLoteSeparacao(double loteAtual, double produto, double limiteKg, int amostras);
     // Step 14: box number, stock entry, order item, production record.
     void GravaCaixaAceita();
-    // Step 15: the production record of a rejected box, its error label and the equipment's answer.
-    void GravaCaixaRejeitada();
+    // A reading that already stocked its box: logged, and answered as the first time.
+    void ConfirmaCaixaJaGravada();
+    // Step 15: the production record of a rejected box (its key), then its error label and the
+    // equipment's answer once the record is committed.
+    double GravaRegistroDoErro();
+    void ConcluiCaixaRejeitada(double chaveDoErro);
     // Labels (label_requests.cpp): the box label of an accepted box (ERROR_9992 with its record
     // when the request fails), the layout it uses, and the error label of a rejected box.
     void GeraEtiquetaCaixa(int quantidade, const QString& numero);
@@ -217,7 +226,7 @@ private:
     // The production record of this turn's reading: its line and message, the reading, the
     // pre-label, the stock entry when one was written and the production date (the order is left to
     // each writer).
-    TRegistroProducaoAutomatica registroDaLeitura(int linha, const QString& mensagem) const;
+    records::TRegistroProducaoAutomatica registroDaLeitura(int linha, const QString& mensagem) const;
     // The pre-label part of the reading as a number; null when it is empty or not a number.
     db::Value numeroPreEtiqueta() const;
     std::shared_ptr<TAquisicao> aquisicao() const;

@@ -6,7 +6,7 @@
 #include "line_three_station.h"
 #include "module/database_services.h"
 #include "module/message_window.h"
-#include "station/box_number.h"
+#include "records/box_number.h"
 
 #include <QLabel>
 #include <QTime>
@@ -374,26 +374,60 @@ private slots:
                  QStringLiteral("C"));
     }
 
-    void aFailureAfterTheStockEntryLeavesItsRecordLinkedToIt() {
-        // The production record of an accepted box cannot be written.
-        executar(QStringLiteral(
-            "create trigger zolta_pcp.falha_registro before insert on zolta_pcp.producao_automatica "
-            "when new.mensagem_erro = 'Gerado Lote Entrada' "
-            "begin select raise(abort, 'disco cheio'); end"));
+    // A box is one transaction: a failure anywhere in it keeps nothing of the box (no stock entry, no
+    // box number, no lot weight) but the failure record of the turn, which names no stock entry, so
+    // the pre-label is not taken for a used one when the line sends the box again.
+    void aFailureInsideTheBoxKeepsNothingOfIt_data() {
+        QTest::addColumn<QStringList>("falha");
+        QTest::newRow("the production record cannot be written")
+            << QStringList{"create trigger zolta_pcp.falha_registro before insert on "
+                           "zolta_pcp.producao_automatica when new.mensagem_erro = 'Gerado Lote Entrada' "
+                           "begin select raise(abort, 'disco cheio'); end"};
+        QTest::newRow("no box number: the line has no factory code")
+            << QStringList{"update zolta_pcp.parametro_numero_etiqueta set imprime_empresa = 1",
+                           "update zolta_pcp.linha_producao set codigo_fabrica = null where id_linha_producao = 3"};
+    }
+    void aFailureInsideTheBoxKeepsNothingOfIt() {
+        QFETCH(QStringList, falha);
+        for (const QString& sql : falha)
+            executar(sql);
+        const qint64 caixasAntes = valor(QStringLiteral(
+                                             "select last_value from db_sequence where lower(name) = 'zolta_pcp.sq_numero_caixa'"))
+                                       .asInteger();
         iniciarNaLinhaTres();
         QPointer<TThreadLeitura> thread = m_estacao->janela->threadAtual();
         m_equipamento->enviar(leitura("1001", "100037", "12", "20800").toLatin1());
         QTRY_VERIFY_WITH_TIMEOUT(thread.isNull(), 10000);
         QVERIFY(!m_estacao->janela->emExecucao());
 
-        QCOMPARE(contar(QStringLiteral("zolta_pcp.lote_entrada")), 1);
+        QCOMPARE(contar(QStringLiteral("zolta_pcp.lote_entrada")), 0);
         QCOMPARE(contar(QStringLiteral("zolta_pcp.producao_automatica")), 1);
-        const Resultado falha = ultimo();
-        QCOMPARE(falha.mensagem, QString());
-        QCOMPARE(falha.loteEntrada,
-                 valor(QStringLiteral("select id_lote_entrada from zolta_pcp.lote_entrada")));
-        QCOMPARE(falha.preEtiqueta.asInteger(), 100037);
+        const Resultado falhaDoTurno = ultimo();
+        QCOMPARE(falhaDoTurno.mensagem, QString());
+        QVERIFY(falhaDoTurno.loteEntrada.isNull());
+        QCOMPARE(falhaDoTurno.preEtiqueta.asInteger(), 100037);
+        QCOMPARE(valor(QStringLiteral(
+                           "select last_value from db_sequence where lower(name) = 'zolta_pcp.sq_numero_caixa'"))
+                     .asInteger(),
+                 caixasAntes);
         QVERIFY(m_equipamento->respostas().isEmpty()); // nothing told to the line
+    }
+
+    // After a restart the line sends again the reading whose answer it lost: the very reading of a
+    // stocked box is answered as the first time with nothing written; any other reading of the
+    // pre-label is still a used one.
+    void aReadingSentAgainAfterItsBoxWasStocked() {
+        iniciarNaLinhaTres();
+        const QString primeira = leitura("1001", "100037", "12", "20800");
+        percorrer({{"the box", {}, primeira, kAceita}});
+        pararEsperando();
+        m_equipamento.reset();
+        iniciarNaLinhaTres(); // a new run: the equipment's previous reading is forgotten
+        QCOMPARE(enviar(primeira), QStringLiteral("200: Transação OK"));
+        QCOMPARE(contar(QStringLiteral("zolta_pcp.producao_automatica")), 1);
+        QCOMPARE(contar(QStringLiteral("zolta_pcp.lote_entrada")), 1);
+        percorrer({{"another weight", {}, leitura("1001", "100037", "12", "20900"), ERROR_0005}});
+        QCOMPARE(contar(QStringLiteral("zolta_pcp.lote_entrada")), 1);
     }
 
     void piecesCannotExceedTheRawMaterial() {
@@ -479,7 +513,7 @@ private slots:
         executar(QStringLiteral(
                      "update db_sequence set last_value = %1 where lower(name) = 'zolta_pcp.sq_numero_caixa'")
                      .arg(sequencia - 1));
-        QCOMPARE(GeraNumeroCaixa(3), esperado);
+        QCOMPARE(records::GeraNumeroCaixa(3), esperado);
         // The sequence value is taken whether or not the number could be made.
         QCOMPARE(shell::ProximoSequencial(QStringLiteral("ZOLTA_PCP.SQ_NUMERO_CAIXA")),
                  double(sequencia + 1));

@@ -10,7 +10,7 @@
 #include "simulated_equipment.h"
 #include "station/equipment_acquisition.h"
 #include "station/error_codes.h"
-#include "station/production_records.h"
+#include "records/production_records.h"
 #include "station_fixture.h"
 
 #include <QCheckBox>
@@ -299,7 +299,7 @@ private slots:
         const db::ResultSet rejeitada = registros();
         QCOMPARE(rejeitada.rows.size(), size_t(1));
         const QString gravada = rejeitada.rows[0][1].asString();
-        QCOMPARE(gravada.size(), kTamanhoStringPlc); // cut to its column, not a failed record
+        QCOMPARE(gravada.size(), records::kTamanhoStringPlc); // cut to its column, not a failed record
         QVERIFY(gravada.startsWith(QStringLiteral("ERRO3")));
         // The station reads on.
         equipamento.enviarCaixa(caixaDemo());
@@ -426,7 +426,7 @@ private slots:
         QCOMPARE(rejeitadas.rows[0][2].asString(), ERROR_0008);
         QCOMPARE(rejeitadas.rows[1][2].asString(), ERROR_0008);
         QCOMPARE(rejeitadas.rows[2][2].asString(), ERROR_0019 + QStringLiteral(": ") + curto);
-        QCOMPARE(rejeitadas.rows[3][2].asString().size(), kTamanhoMensagemErro);
+        QCOMPARE(rejeitadas.rows[3][2].asString().size(), records::kTamanhoMensagemErro);
         QCOMPARE(rejeitadas.rows[4][2].asString(), ERROR_0004);
         QVERIFY(janela.emExecucao());
     }

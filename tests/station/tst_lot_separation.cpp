@@ -209,11 +209,11 @@ private slots:
             << kSemAmostras + loteComCaixas(1, 500, 5, vezes(5, 20), 0, 4, 40) << QList<double>{20}
             << QStringList{aceita} << "2.1 N 0"
             << "1 100 F 5, 2 20 A 5";
-        // Order 9 comes first now; the product's lot of the day holds only order 4's boxes.
-        QTest::newRow("another order's first box: a new lot")
+        // Order 9 comes first now; the product's lot of the day is shared by the orders weighed into it.
+        QTest::newRow("another order's first box joins the product's lot")
             << kSemAmostras + kOutraOrdem + loteComCaixas(1, 500, 5, {20, 20}, 0) << QList<double>{20}
-            << QStringList{aceita} << "2.1 N 0"
-            << "1 40 F 5, 2 20 A 5";
+            << QStringList{aceita} << "1.3 N 0"
+            << "1 60 A 5";
         QTest::newRow("no pause time: the same lot")
             << kSemAmostras +
                    QStringLiteral("update zolta_pec.destino_abate set tempo_parada_lote = 0 "
@@ -371,6 +371,52 @@ private slots:
         QCOMPARE(preEtiqueta(400026), QStringLiteral("2.1 S 1"));
         QCOMPARE(preEtiqueta(400032), QStringLiteral("2.7 N 0"));
         QCOMPARE(contar(QStringLiteral("zolta_pcp.lote_entrada")), 26);
+    }
+
+    void ordersWeighedAlternatelyShareTheLot() {
+        // Orders 9 and 4 of product 1005 take turns box by box across a 100 kg lot that pulls its first
+        // box and one spread sample: positions, weights and samples are the lot's, whichever order
+        // weighs the box.
+        preparar(destino(100, 1, 1, 0, 1, 1) + kOutraOrdem);
+        iniciarNaLinhaTres();
+        const QString vezDaOrdem9 = QStringLiteral(
+            "update zolta_pcp.tabela_pcp set prioridade = 0 where id_tabela_pcp = 9");
+        const QString vezDaOrdem4 = QStringLiteral(
+            "update zolta_pcp.tabela_pcp set prioridade = 2 where id_tabela_pcp = 9");
+        const QList<int> amostras{1, 6, 7};
+        QList<Caso> casos;
+        for (int i = 1; i <= 8; ++i)
+            casos.append({"box", i % 2 ? vezDaOrdem9 : vezDaOrdem4, caixa(100024 + i, 20),
+                          amostras.contains(i) ? ERROR_0020 : kAceita});
+        percorrer(casos, [&](const Caso& caso, const Resultado& resultado) {
+            conferirPesagem(caso, resultado);
+            QCOMPARE(resultado.ordem.asInteger(), resultado.preEtiqueta.asInteger() % 2 ? 9 : 4);
+        });
+
+        QStringList posicoes;
+        for (int i = 1; i <= 8; ++i)
+            posicoes << preEtiqueta(100024 + i);
+        QCOMPARE(posicoes.join(QStringLiteral(", ")),
+                 QStringLiteral("1.1 S 0, 1.2 N 0, 1.3 N 0, 1.4 N 0, 1.5 N 0, 1.6 S 0, 2.1 S 1, 2.2 N 0"));
+        QCOMPARE(lotes(), QStringLiteral("1 120 F 2, 2 40 A 2"));
+        // A lot weighs what its boxes weigh.
+        QCOMPARE(valor(QStringLiteral(
+                           "select count(*) from zolta_pcp.lote_separacao s where abs(s.peso_produzido - "
+                           "(select sum(pe.peso_liquido) from zolta_pcp.pre_etiqueta pe "
+                           "where pe.id_lote_separacao = s.id_lote_separacao)) > 0.000001"))
+                     .asInteger(),
+                 0);
+    }
+
+    void aBoxWeighedAgainLeavesTheLotItCountedIn() {
+        // Sampling on but no rule for a middle box: ERROR_0018 after its lot was written. Read again,
+        // the box moves to its new position and the lot does not count it twice.
+        preparar(destino(500, 1, 1, 0, 0, 0) + loteComCaixas(1, 500, 2, {20, 20}, 1));
+        iniciarNaLinhaTres();
+        percorrer({{"first reading", {}, caixa(100025, 20), ERROR_0018},
+                   {"read again", {}, caixa(100025, 21), ERROR_0018}});
+        QCOMPARE(preEtiqueta(100025), QStringLiteral("1.4 N 0"));
+        QCOMPARE(lotes(), QStringLiteral("1 61 A 2"));
     }
 
     void aFailureWhileOpeningALotKeepsTheCurrentOne() {

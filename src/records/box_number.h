@@ -10,7 +10,7 @@ namespace db {
 class TDatabase;
 }
 
-namespace station {
+namespace records {
 
 struct TNumeroCaixa {
     // Empty when anything failed after the factory code was read (the sequence value taken is then
@@ -28,4 +28,4 @@ TNumeroCaixa GeraNumeroCaixa(db::TDatabase& banco, double idLinhaProducao);
 // The station's: on the module's connection, the number alone.
 QString GeraNumeroCaixa(double idLinhaProducao);
 
-} // namespace station
+} // namespace records

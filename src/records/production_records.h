@@ -5,7 +5,7 @@
 #include "db/query.h"
 #include "db/value.h"
 
-namespace station {
+namespace records {
 
 struct TRegistroProducaoAutomatica {
     db::Value id_linha_producao;
@@ -21,6 +21,9 @@ struct TRegistroProducaoAutomatica {
 inline constexpr qsizetype kTamanhoStringPlc = 200;
 inline constexpr qsizetype kTamanhoMensagemErro = 1000;
 
+// The reading as a production record keeps it (cut to its column; see GravarProducaoAutomatica).
+QString leituraComoGravada(const QString& leitura);
+
 // Takes a new key from zolta_pcp.sq_producao_automatica on Q_Aux and inserts the row through
 // Q_InsereProducao_Automatica; creation time and user come from the server. Returns the key.
 // Every column is bound on every call: a writer that has no value for a column writes null, never
@@ -28,4 +31,4 @@ inline constexpr qsizetype kTamanhoMensagemErro = 1000;
 double GravarProducaoAutomatica(db::TQuery& Q_Aux, db::TQuery& Q_InsereProducao_Automatica,
                                 const TRegistroProducaoAutomatica& registro);
 
-} // namespace station
+} // namespace records

@@ -1,10 +1,10 @@
-#include "station/box_number.h"
+#include "records/box_number.h"
 
 #include "common/conventions.h"
 #include "db/query.h"
 #include "module/database_services.h"
 
-namespace station {
+namespace records {
 
 TNumeroCaixa GeraNumeroCaixa(db::TDatabase& banco, double idLinhaProducao) {
     TNumeroCaixa resultado;
@@ -55,4 +55,4 @@ QString GeraNumeroCaixa(double idLinhaProducao) {
     return GeraNumeroCaixa(shell::Data_Base(), idLinhaProducao).numero;
 }
 
-} // namespace station
+} // namespace records

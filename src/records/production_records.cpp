@@ -1,6 +1,6 @@
-#include "station/production_records.h"
+#include "records/production_records.h"
 
-namespace station {
+namespace records {
 
 namespace {
 
@@ -20,6 +20,10 @@ db::Value cabeNaColuna(const db::Value& valor, qsizetype tamanho) {
 }
 
 } // namespace
+
+QString leituraComoGravada(const QString& leitura) {
+    return cabeNaColuna(db::Value(leitura), kTamanhoStringPlc).asString();
+}
 
 double GravarProducaoAutomatica(db::TQuery& Q_Aux, db::TQuery& Q_InsereProducao_Automatica,
                                 const TRegistroProducaoAutomatica& registro) {
@@ -45,4 +49,4 @@ double GravarProducaoAutomatica(db::TQuery& Q_Aux, db::TQuery& Q_InsereProducao_
     return chave;
 }
 
-} // namespace station
+} // namespace records
