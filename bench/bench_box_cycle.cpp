@@ -1,6 +1,7 @@
 // How long the box cycle takes for one box on a plant with a history: from the reading handed to the
 // reading thread to the box's production record written, with the real window and thread on line 3
-// of the demo plant and N boxes of past days in the plant database (argument). Readings come from a
+// of the demo plant and N boxes of past days in the plant database (first argument; with the second
+// argument 1 they are all boxes of line 3 made today instead, a long day). Readings come from a
 // queue instead of the line equipment, so no equipment wait is in the figures. Most boxes are
 // accepted; one in twenty has an unknown pre-label and one in twenty is too heavy.
 //
@@ -180,7 +181,7 @@ QString errosPassados() {
 
 class PlantaComHistorico {
 public:
-    PlantaComHistorico(qint64 caixasPassadas, int caixasDoDia)
+    PlantaComHistorico(qint64 caixasPassadas, int caixasDoDia, bool historicoDeHoje)
         : m_dir(QCoreApplication::applicationDirPath() + QStringLiteral("/box-cycle-XXXXXX")) {
         if (qEnvironmentVariableIntValue("STATION_BENCH_KEEP_DB") == 1) {
             m_dir.setAutoRemove(false);
@@ -196,7 +197,11 @@ public:
         prepararLinha(caixasDoDia);
         QElapsedTimer relogio;
         relogio.start();
-        m_host.runBlock([&] { gerarHistorico(caixasPassadas); });
+        m_host.runBlock([&] {
+            gerarHistorico(caixasPassadas);
+            if (historicoDeHoje)
+                trazerParaHoje();
+        });
         segundosDoHistorico = static_cast<double>(relogio.elapsed()) / 1000;
     }
 
@@ -253,6 +258,22 @@ private:
         avancar(QStringLiteral("zolta_pcp.sq_numero_caixa"), caixas);
         avancar(QStringLiteral("zolta_pcp.sq_producao_automatica"), base + caixas + caixas / 20);
         avancar(QStringLiteral("zolta_pcp.sq_pre_etiqueta"), kPrimeiraPassada + caixas - 1);
+    }
+
+    // The history becomes today's boxes of line 3, made since 05:00: the station's grid and the
+    // day's lookups then see a day as long as the history.
+    void trazerParaHoje() {
+        const std::vector<db::BoundParameter> hoje{{QStringLiteral("hoje"), m_hoje}};
+        executar(QStringLiteral("update zolta_pcp.producao_automatica\n"
+                                "   set id_linha_producao = 3,\n"
+                                "       data_criacao = :hoje + 0.2083 + id_producao_automatica * 1.0e-9"),
+                 hoje);
+        executar(QStringLiteral("update zolta_pcp.lote_entrada set id_linha_producao = 3, data_producao = :hoje,\n"
+                                "       data_etiqueta = :hoje + 0.2083"),
+                 hoje);
+        executar(QStringLiteral("update zolta_pcp.pre_etiqueta set id_linha_producao = 3\n"
+                                " where id_pre_etiqueta >= :primeira"),
+                 {{QStringLiteral("primeira"), kPrimeiraPassada}});
     }
 
     qint64 ultimoValor(const QString& sequencia) {
@@ -567,8 +588,9 @@ double percentil(std::vector<double> valores, double p) {
 
 void BM_BoxCycle(benchmark::State& state) {
     const qint64 historico = state.range(0);
+    const bool historicoDeHoje = state.range(1) == 1;
     constexpr int kRastreadas = 3;
-    PlantaComHistorico planta(historico, kAquecimento + kMedidas + kRastreadas);
+    PlantaComHistorico planta(historico, kAquecimento + kMedidas + kRastreadas, historicoDeHoje);
     const auto linha = std::make_shared<LinhaNaFila>();
     Estacao estacao(planta.host(), linha);
     if (!estacao.emExecucao()) {
@@ -621,7 +643,7 @@ void BM_BoxCycle(benchmark::State& state) {
     {
         std::lock_guard lock(shell::Data_Base().mutex());
         Rastro::parar(banco);
-        varreduras = examinar(banco, rastro, QStringLiteral("BM_BoxCycle/%1").arg(historico));
+        varreduras = examinar(banco, rastro, QStringLiteral("BM_BoxCycle/%1/%2").arg(historico).arg(historicoDeHoje ? 1 : 0));
     }
 
     // Every box got the answer its kind calls for.
@@ -660,8 +682,9 @@ void BM_BoxCycle(benchmark::State& state) {
     state.counters["history_scans"] = varreduras;
 }
 BENCHMARK(BM_BoxCycle)
-    ->Arg(10000)
-    ->Arg(1000000)
+    ->Args({10000, 0})
+    ->Args({1000000, 0})
+    ->Args({10000, 1})
     ->Iterations(1)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
