@@ -175,11 +175,11 @@ void TThreadLeitura::SeparacaoLote() {
     }
 
     // The box opens a new lot when there is none, when the current one is full and its samples are
-    // taken, or after a pause of the line (a destination without a pause time never starts a lot for
-    // a pause).
+    // taken (a destination that takes no samples has none to wait for: its lots would never end), or
+    // after a pause of the line (a destination without a pause time never starts a lot for a pause).
     const db::DateTime agora = shell::DataHoraServidor();
-    const bool lotePronto =
-        comparar(caixas.pesoLiquido + Peso_Gravar, lote.limiteKg) > 0 && lote.totalAmostras == amostrasDoLote;
+    const bool amostrasCompletas = !regras.coletaAmostras || lote.totalAmostras == amostrasDoLote;
+    const bool lotePronto = comparar(caixas.pesoLiquido + Peso_Gravar, lote.limiteKg) > 0 && amostrasCompletas;
     const bool pausa = regras.pausaDias > 0 && !caixas.ultimaPesagem.isNull() &&
                        agora.days - caixas.ultimaPesagem.asDateTime().days > regras.pausaDias;
     int posicao = 1;

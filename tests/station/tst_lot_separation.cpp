@@ -202,9 +202,14 @@ private slots:
             << QStringList{aceita} << "2.1 N 0"
             << "1 480 F 3, 2 25 A 5";
         QTest::newRow("limit passed, 2 of 3 samples: the old lot")
-            << kSemAmostras + loteComCaixas(1, 500, 3, vezes(24, 20), 2) << QList<double>{25}
+            << destino(500, 1, 1, 0, 1, 2) + loteComCaixas(1, 500, 3, vezes(24, 20), 2) << QList<double>{25}
             << QStringList{aceita} << "1.25 N 0"
             << "1 505 F 3";
+        // Samples that are never taken are not waited for.
+        QTest::newRow("limit passed, a destination that takes no samples: a new lot")
+            << kSemAmostras + loteComCaixas(1, 500, 3, vezes(24, 20), 2) << QList<double>{25}
+            << QStringList{aceita} << "2.1 N 0"
+            << "1 480 F 3, 2 25 A 5";
         QTest::newRow("40 minutes after the last box: a new lot")
             << kSemAmostras + loteComCaixas(1, 500, 5, vezes(5, 20), 0, 4, 40) << QList<double>{20}
             << QStringList{aceita} << "2.1 N 0"
