@@ -1,6 +1,10 @@
-// Costs of the station window on a plant with a year of history: the grid refresh the reading
-// thread queues after every box (the whole day of the selected line, or of all lines), and opening
-// the window.
+// Costs of the station window on a plant with a history: the grid refresh the reading thread queues
+// after every box (the newest rows of the day of the selected line, or of all lines), the next rows
+// the grid loads as the user scrolls down the day, and opening the window.
+//
+// Arguments: boxes of history (spread over the past year), boxes of today, line index (0 = line 1,
+// 4 = "TODAS"). Counters: rows, the grid's rows after the refresh; heap_kb, the heap the window
+// holds after its refreshes (the grid's rows with it).
 #include "db/plant_schema.h"
 #include "module/database_services.h"
 #include "module/module_library.h"
@@ -10,15 +14,20 @@
 
 #include <QComboBox>
 #include <QTemporaryDir>
+#include <malloc.h>
 
 namespace {
 
 constexpr int kDiasDeHistorico = 365;
 
+double heapEmUsoKb() {
+    return static_cast<double>(mallinfo2().uordblks) / 1024;
+}
+
 struct BenchStation {
     QTemporaryDir dir;
     db::TDatabase host{QStringLiteral("Host")};
-    int linhasPorDia = 0;
+    std::pair<qint64, qint64> carga{-1, -1};
     BenchStation() {
         host.openSqliteFile(dir.filePath(QStringLiteral("plant.db")));
         db::createPlantSchema(host);
@@ -26,25 +35,34 @@ struct BenchStation {
         shell::CarregarModulo();
         shell::Data_Base().attachHandle(host.hostConnection());
     }
-    // A year of records at `porDia` a day spread over lines 1 to 4, half of them with a pre-label.
-    void preencher(int porDia) {
-        if (porDia == linhasPorDia)
+    // `historico` records over the past year, older ones first, then `doDia` records of today, each
+    // day's between 06:00 and 18:00, spread over lines 1 to 4, half of them with a pre-label.
+    void preencher(qint64 historico, qint64 doDia) {
+        if (carga == std::pair{historico, doDia})
             return;
-        host.execute(QStringLiteral("delete from zolta_pcp.producao_automatica"));
+        const QString registros = QStringLiteral(
+            "with recursive n(i) as (select 0 union all select i + 1 from n where i < :total - 1)\n"
+            "insert into zolta_pcp.producao_automatica (id_producao_automatica, id_linha_producao,\n"
+            "       id_pre_etiqueta, data_criacao, mensagem_erro)\n"
+            "select :primeiro + i, 1 + i % 4, case when i % 2 = 0 then 100001 + i % 52 end,\n"
+            "       trunc(sysdate) + :primeiro_dia + cast(i * :dias / :total as integer)\n"
+            "         + 0.25 + 0.5 * (i * :dias % :total) / :total,\n"
+            "       'ERROR_0002: Não leitura de peso na balança'\n"
+            "  from n");
         host.runBlock([&] {
-            for (int dia = 0; dia < kDiasDeHistorico; ++dia)
-                host.execute(
-                    QStringLiteral(
-                        "with recursive n(i) as (select 1 union all select i + 1 from n where i < %1) "
-                        "insert into zolta_pcp__producao_automatica (id_producao_automatica, "
-                        "id_linha_producao, id_pre_etiqueta, data_criacao, mensagem_erro) "
-                        "select %2 * %1 + i, 1 + i % 4, case when i % 2 = 0 then 100001 + i % 52 end, "
-                        "(julianday('now', 'localtime') - 2415018.5) - %2 + i / 100000.0, "
-                        "'ERROR_0002: Não leitura de peso na balança' from n")
-                        .arg(porDia)
-                        .arg(dia));
+            host.execute(QStringLiteral("delete from zolta_pcp.producao_automatica"));
+            if (historico > 0)
+                host.execute(registros, {{QStringLiteral("total"), historico},
+                                         {QStringLiteral("primeiro"), 1},
+                                         {QStringLiteral("primeiro_dia"), -kDiasDeHistorico},
+                                         {QStringLiteral("dias"), kDiasDeHistorico}});
+            if (doDia > 0)
+                host.execute(registros, {{QStringLiteral("total"), doDia},
+                                         {QStringLiteral("primeiro"), historico + 1},
+                                         {QStringLiteral("primeiro_dia"), 0},
+                                         {QStringLiteral("dias"), 1}});
         });
-        linhasPorDia = porDia;
+        carga = {historico, doDia};
     }
 };
 
@@ -54,24 +72,49 @@ BenchStation& estacao() {
 }
 
 void GridRefresh(benchmark::State& state) {
-    estacao().preencher(static_cast<int>(state.range(0)));
+    estacao().preencher(state.range(0), state.range(1));
+    const double heapAntes = heapEmUsoKb();
+    {
+        station::TF_ProducaoAutomatizada janela;
+        janela.show();
+        janela.DBLookupComboBox1->setCurrentIndex(static_cast<int>(state.range(2)));
+        for (auto _ : state)
+            janela.btnatualizarClick();
+        state.counters["rows"] = janela.cxGrid1DBTableView1->rowCount();
+        state.counters["heap_kb"] = heapEmUsoKb() - heapAntes;
+    }
+}
+
+// The next rows of the day, as the user scrolls down to its end; at the end the grid is refreshed
+// back to the newest rows (not timed).
+void GridScroll(benchmark::State& state) {
+    estacao().preencher(state.range(0), state.range(1));
     station::TF_ProducaoAutomatizada janela;
     janela.show();
-    janela.DBLookupComboBox1->setCurrentIndex(static_cast<int>(state.range(1)));
-    for (auto _ : state)
-        janela.btnatualizarClick();
-    state.counters["rows"] = janela.cxGrid1DBTableView1->totalDeLinhas();
+    janela.DBLookupComboBox1->setCurrentIndex(static_cast<int>(state.range(2)));
+    auto* grade = janela.cxGrid1DBTableView1;
+    for (auto _ : state) {
+        if (!grade->canFetchMore({})) {
+            state.PauseTiming();
+            janela.btnatualizarClick();
+            state.ResumeTiming();
+        }
+        grade->fetchMore({});
+    }
 }
-// (records a day, line index: 0 = one line, 4 = "TODAS")
-BENCHMARK(GridRefresh)
-    ->Args({500, 0})
-    ->Args({2000, 0})
-    ->Args({2000, 4})
-    ->Args({8000, 4})
-    ->Unit(benchmark::kMillisecond);
+
+// (boxes of history, boxes of today, line index); grouped by plant so that each is built once.
+void argumentos(benchmark::internal::Benchmark* bench) {
+    for (const auto& [historico, doDia] :
+         {std::pair<qint64, qint64>{10'000, 100}, {10'000, 10'000}, {1'000'000, 100}, {1'000'000, 10'000}})
+        for (int linha : {0, 4})
+            bench->Args({historico, doDia, linha});
+}
+BENCHMARK(GridRefresh)->Apply(argumentos)->Unit(benchmark::kMillisecond);
+BENCHMARK(GridScroll)->Apply(argumentos)->Unit(benchmark::kMillisecond);
 
 void OpenWindow(benchmark::State& state) {
-    estacao().preencher(2000);
+    estacao().preencher(1'000'000, 2'000);
     for (auto _ : state) {
         station::TF_ProducaoAutomatizada janela;
         janela.show();
