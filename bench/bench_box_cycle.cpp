@@ -268,9 +268,10 @@ private:
                                 "   set id_linha_producao = 3,\n"
                                 "       data_criacao = :hoje + 0.2083 + id_producao_automatica * 1.0e-9"),
                  hoje);
-        executar(QStringLiteral("update zolta_pcp.lote_entrada set id_linha_producao = 3, data_producao = :hoje,\n"
-                                "       data_etiqueta = :hoje + 0.2083"),
-                 hoje);
+        executar(
+            QStringLiteral("update zolta_pcp.lote_entrada set id_linha_producao = 3, data_producao = :hoje,\n"
+                           "       data_etiqueta = :hoje + 0.2083"),
+            hoje);
         executar(QStringLiteral("update zolta_pcp.pre_etiqueta set id_linha_producao = 3\n"
                                 " where id_pre_etiqueta >= :primeira"),
                  {{QStringLiteral("primeira"), kPrimeiraPassada}});
@@ -643,7 +644,8 @@ void BM_BoxCycle(benchmark::State& state) {
     {
         std::lock_guard lock(shell::Data_Base().mutex());
         Rastro::parar(banco);
-        varreduras = examinar(banco, rastro, QStringLiteral("BM_BoxCycle/%1/%2").arg(historico).arg(historicoDeHoje ? 1 : 0));
+        varreduras = examinar(
+            banco, rastro, QStringLiteral("BM_BoxCycle/%1/%2").arg(historico).arg(historicoDeHoje ? 1 : 0));
     }
 
     // Every box got the answer its kind calls for.

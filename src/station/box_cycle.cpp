@@ -165,7 +165,8 @@ bool TThreadLeitura::VerificaLeitura() {
     // sending again a box whose answer it never got: no error, and nothing more is written.
     if (vERRO.isEmpty()) {
         Q_Aux->close();
-        Q_Aux->setSql(QStringLiteral(" select id_lote_entrada, string_plc from zolta_pcp.producao_automatica"));
+        Q_Aux->setSql(
+            QStringLiteral(" select id_lote_entrada, string_plc from zolta_pcp.producao_automatica"));
         Q_Aux->addSql(QStringLiteral("  where id_pre_etiqueta = :id_pre_etiqueta"));
         Q_Aux->addSql(QStringLiteral("  and id_lote_entrada is not null"));
         Q_Aux->paramByName(QStringLiteral("id_pre_etiqueta"))
@@ -306,8 +307,9 @@ void TThreadLeitura::GravaCaixaAceita() {
     // A box is never stocked without its number: its label would draw another one, and stock and
     // label would disagree. The turn fails and the box is not kept.
     if (numero_caixa.isEmpty())
-        throw std::runtime_error(
-            QStringLiteral("Não foi possível gerar o número da caixa da linha %1").arg(vLinhaProducao).toStdString());
+        throw std::runtime_error(QStringLiteral("Não foi possível gerar o número da caixa da linha %1")
+                                     .arg(vLinhaProducao)
+                                     .toStdString());
 
     const auto& detalhes = *Q_DetalhesProduto;
     const auto daOrdem = [&](const char* nome) { return detalhes.fieldByName(QLatin1String(nome)).value(); };

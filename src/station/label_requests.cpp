@@ -4,8 +4,8 @@
 #include "common/conventions.h"
 #include "labels/label_generator.h"
 #include "module/database_services.h"
-#include "station/error_codes.h"
 #include "records/production_records.h"
+#include "station/error_codes.h"
 #include "station/reading_thread.h"
 
 #include <chrono>

@@ -141,7 +141,8 @@ void TThreadLeitura::SeparacaoLote() {
         if (loteDaOrdem != 0) {
             lotes.paramByName(QStringLiteral("ID_LOTE_SEPARACAO")).setAsFloat(loteDaOrdem);
             lotes.open();
-            if (!lotes.isEmpty() && lotes.fieldByName(QStringLiteral("DATA_LOTE")).asDateTime().days == dia.days)
+            if (!lotes.isEmpty() &&
+                lotes.fieldByName(QStringLiteral("DATA_LOTE")).asDateTime().days == dia.days)
                 lote = loteDe(lotes);
         }
     } else {
@@ -179,7 +180,8 @@ void TThreadLeitura::SeparacaoLote() {
     // after a pause of the line (a destination without a pause time never starts a lot for a pause).
     const db::DateTime agora = shell::DataHoraServidor();
     const bool amostrasCompletas = !regras.coletaAmostras || lote.totalAmostras == amostrasDoLote;
-    const bool lotePronto = comparar(caixas.pesoLiquido + Peso_Gravar, lote.limiteKg) > 0 && amostrasCompletas;
+    const bool lotePronto =
+        comparar(caixas.pesoLiquido + Peso_Gravar, lote.limiteKg) > 0 && amostrasCompletas;
     const bool pausa = regras.pausaDias > 0 && !caixas.ultimaPesagem.isNull() &&
                        agora.days - caixas.ultimaPesagem.asDateTime().days > regras.pausaDias;
     int posicao = 1;

@@ -74,11 +74,12 @@ QString Q_LoteDaOrdem() {
 // What a pre-label already holds from an earlier weighing into a lot: the lot and weight it counts
 // in, and its sample marks.
 QString Q_PesagemAnterior() {
-    return QStringLiteral("select pe.id_lote_separacao, pe.peso_liquido, s.data_lote,\n"
-                          "       pe.amostra_automatica, pe.data_separacao_amostra, pe.user_separacao_amostra\n"
-                          "  from zolta_pcp.pre_etiqueta pe\n"
-                          "  join zolta_pcp.lote_separacao s on s.id_lote_separacao = pe.id_lote_separacao\n"
-                          " where pe.id_pre_etiqueta = :id_pre_etiqueta");
+    return QStringLiteral(
+        "select pe.id_lote_separacao, pe.peso_liquido, s.data_lote,\n"
+        "       pe.amostra_automatica, pe.data_separacao_amostra, pe.user_separacao_amostra\n"
+        "  from zolta_pcp.pre_etiqueta pe\n"
+        "  join zolta_pcp.lote_separacao s on s.id_lote_separacao = pe.id_lote_separacao\n"
+        " where pe.id_pre_etiqueta = :id_pre_etiqueta");
 }
 
 // One row per order, the order of highest priority first. An order the planner concluded misses

@@ -179,7 +179,7 @@ void TThreadLeitura::RegistrarFalhaDoTurno(const QString& mensagem) {
     m_erroThread = true;
     try {
         records::GravarProducaoAutomatica(*Q_Aux, *Q_InsereProducao_Automatica,
-                                 registroDaLeitura(linhaDoRegistro(), vERRO));
+                                          registroDaLeitura(linhaDoRegistro(), vERRO));
     } catch (const std::exception& falha) {
         // The database that failed the turn may fail its record too; the log keeps both.
         Monitoragem(QStringLiteral("ERRO: ") + QString::fromUtf8(falha.what()));
@@ -187,7 +187,8 @@ void TThreadLeitura::RegistrarFalhaDoTurno(const QString& mensagem) {
     ExecutaBotaoAtualizar();
 }
 
-records::TRegistroProducaoAutomatica TThreadLeitura::registroDaLeitura(int linha, const QString& mensagem) const {
+records::TRegistroProducaoAutomatica TThreadLeitura::registroDaLeitura(int linha,
+                                                                       const QString& mensagem) const {
     records::TRegistroProducaoAutomatica registro;
     registro.id_linha_producao = db::Value(linha);
     registro.string_plc = db::Value(FRetorno);

@@ -383,17 +383,18 @@ private slots:
             << QStringList{"create trigger zolta_pcp.falha_registro before insert on "
                            "zolta_pcp.producao_automatica when new.mensagem_erro = 'Gerado Lote Entrada' "
                            "begin select raise(abort, 'disco cheio'); end"};
-        QTest::newRow("no box number: the line has no factory code")
-            << QStringList{"update zolta_pcp.parametro_numero_etiqueta set imprime_empresa = 1",
-                           "update zolta_pcp.linha_producao set codigo_fabrica = null where id_linha_producao = 3"};
+        QTest::newRow("no box number: the line has no factory code") << QStringList{
+            "update zolta_pcp.parametro_numero_etiqueta set imprime_empresa = 1",
+            "update zolta_pcp.linha_producao set codigo_fabrica = null where id_linha_producao = 3"};
     }
     void aFailureInsideTheBoxKeepsNothingOfIt() {
         QFETCH(QStringList, falha);
         for (const QString& sql : falha)
             executar(sql);
-        const qint64 caixasAntes = valor(QStringLiteral(
-                                             "select last_value from db_sequence where lower(name) = 'zolta_pcp.sq_numero_caixa'"))
-                                       .asInteger();
+        const qint64 caixasAntes =
+            valor(QStringLiteral(
+                      "select last_value from db_sequence where lower(name) = 'zolta_pcp.sq_numero_caixa'"))
+                .asInteger();
         iniciarNaLinhaTres();
         QPointer<TThreadLeitura> thread = m_estacao->janela->threadAtual();
         m_equipamento->enviar(leitura("1001", "100037", "12", "20800").toLatin1());
@@ -406,10 +407,11 @@ private slots:
         QCOMPARE(falhaDoTurno.mensagem, QString());
         QVERIFY(falhaDoTurno.loteEntrada.isNull());
         QCOMPARE(falhaDoTurno.preEtiqueta.asInteger(), 100037);
-        QCOMPARE(valor(QStringLiteral(
-                           "select last_value from db_sequence where lower(name) = 'zolta_pcp.sq_numero_caixa'"))
-                     .asInteger(),
-                 caixasAntes);
+        QCOMPARE(
+            valor(QStringLiteral(
+                      "select last_value from db_sequence where lower(name) = 'zolta_pcp.sq_numero_caixa'"))
+                .asInteger(),
+            caixasAntes);
         QVERIFY(m_equipamento->respostas().isEmpty()); // nothing told to the line
     }
 

@@ -7,10 +7,10 @@
 #include "common/code_page.h"
 #include "peripherals/message_assembler.h"
 #include "peripherals/serial_ports.h"
+#include "records/production_records.h"
 #include "simulated_equipment.h"
 #include "station/equipment_acquisition.h"
 #include "station/error_codes.h"
-#include "records/production_records.h"
 #include "station_fixture.h"
 
 #include <QCheckBox>

@@ -384,10 +384,10 @@ private slots:
         // weighs the box.
         preparar(destino(100, 1, 1, 0, 1, 1) + kOutraOrdem);
         iniciarNaLinhaTres();
-        const QString vezDaOrdem9 = QStringLiteral(
-            "update zolta_pcp.tabela_pcp set prioridade = 0 where id_tabela_pcp = 9");
-        const QString vezDaOrdem4 = QStringLiteral(
-            "update zolta_pcp.tabela_pcp set prioridade = 2 where id_tabela_pcp = 9");
+        const QString vezDaOrdem9 =
+            QStringLiteral("update zolta_pcp.tabela_pcp set prioridade = 0 where id_tabela_pcp = 9");
+        const QString vezDaOrdem4 =
+            QStringLiteral("update zolta_pcp.tabela_pcp set prioridade = 2 where id_tabela_pcp = 9");
         const QList<int> amostras{1, 6, 7};
         QList<Caso> casos;
         for (int i = 1; i <= 8; ++i)
