@@ -4,17 +4,22 @@
 //
 // Arguments: boxes of history (spread over the past year), boxes of today, line index (0 = line 1,
 // 4 = "TODAS"). Counters: rows, the grid's rows after the refresh; heap_kb, the heap the window
-// holds after its refreshes (the grid's rows with it).
+// holds after its refreshes (the grid's rows with it). The plans of a grid load, for one line and
+// for every line, are printed once the first plant is built.
 #include "db/plant_schema.h"
 #include "module/database_services.h"
 #include "module/module_library.h"
 #include "offscreen_benchmark_main.h"
 #include "station/main_table_model.h"
+#include "station/station_queries.h"
 #include "station/station_window.h"
 
 #include <QComboBox>
 #include <QTemporaryDir>
+#include <cstdio>
+#include <limits>
 #include <malloc.h>
+#include <utility>
 
 namespace {
 
@@ -63,6 +68,21 @@ struct BenchStation {
                                          {QStringLiteral("dias"), 1}});
         });
         carga = {historico, doDia};
+        static bool planosImpressos = false;
+        if (!std::exchange(planosImpressos, true))
+            for (bool todasAsLinhas : {false, true})
+                imprimirPlano(todasAsLinhas);
+    }
+    void imprimirPlano(bool todasAsLinhas) {
+        const db::ResultSet plano =
+            host.execute(QStringLiteral("explain query plan ") + station::sql::MainTable(todasAsLinhas),
+                         {{QStringLiteral("data_criacao"), db::Value(db::DateTime{0})},
+                          {QStringLiteral("id_linha_producao"), todasAsLinhas ? 0 : 1},
+                          {QStringLiteral("id_limite"), std::numeric_limits<qint64>::max()},
+                          {QStringLiteral("linhas"), station::TMainTableModel::kLinhasPorCarga + 1}});
+        std::fprintf(stderr, "plan of a grid load, %s:\n", todasAsLinhas ? "every line" : "one line");
+        for (const auto& linha : plano.rows)
+            std::fprintf(stderr, "  %s\n", qPrintable(linha.back().asString()));
     }
 };
 
@@ -85,22 +105,23 @@ void GridRefresh(benchmark::State& state) {
     }
 }
 
-// The next rows of the day, as the user scrolls down to its end; at the end the grid is refreshed
-// back to the newest rows (not timed).
+// Scrolling from the newest rows down to the end of the day, 28 rows at a time, after a refresh (not
+// timed). Counter: loads, the loads of one scroll (the time of a load is the time over it).
 void GridScroll(benchmark::State& state) {
     estacao().preencher(state.range(0), state.range(1));
     station::TF_ProducaoAutomatizada janela;
     janela.show();
     janela.DBLookupComboBox1->setCurrentIndex(static_cast<int>(state.range(2)));
     auto* grade = janela.cxGrid1DBTableView1;
+    int cargas = 0;
     for (auto _ : state) {
-        if (!grade->canFetchMore({})) {
-            state.PauseTiming();
-            janela.btnatualizarClick();
-            state.ResumeTiming();
-        }
-        grade->fetchMore({});
+        state.PauseTiming();
+        janela.btnatualizarClick();
+        state.ResumeTiming();
+        for (cargas = 0; grade->canFetchMore({}); ++cargas)
+            grade->fetchMore({});
     }
+    state.counters["loads"] = cargas;
 }
 
 // (boxes of history, boxes of today, line index); grouped by plant so that each is built once.

@@ -18,7 +18,8 @@
 -- The history tables of a plant (stock entries, production records, pre-labels, lots) grow by
 -- thousands of rows a day. Every lookup the station makes for one box has an index below, so a box costs the
 -- same on the first day and after years. Day filters must be written as ranges
--- (col >= day AND col < day + 1) to use them: trunc(col) = day cannot use an index.
+-- (col >= day AND col < day + 1) to use them: trunc(col) = day uses an index only when one is
+-- declared on trunc(col) (the production records have one, for the station's grid).
 
 ------------------------------------------------------------------------------------------------
 -- One-row table for SELECT ... FROM dual
@@ -946,10 +947,12 @@ CREATE INDEX IF NOT EXISTS zolta_pcp.ix_producao_automatica_pre
     ON zolta_pcp.producao_automatica (id_pre_etiqueta, id_lote_entrada);
 CREATE INDEX IF NOT EXISTS zolta_pcp.ix_producao_automatica_lote
     ON zolta_pcp.producao_automatica (id_lote_entrada);
-CREATE INDEX IF NOT EXISTS zolta_pcp.ix_producao_automatica_criacao
-    ON zolta_pcp.producao_automatica (data_criacao);
-CREATE INDEX IF NOT EXISTS zolta_pcp.ix_producao_automatica_linha
-    ON zolta_pcp.producao_automatica (id_linha_producao, data_criacao);
+-- The station's grid reads a day's records newest first, a few at a time, of one line or of all: the
+-- day is an equality (trunc) so that the key order follows it and a load stops after its rows.
+CREATE INDEX IF NOT EXISTS zolta_pcp.ix_producao_automatica_dia
+    ON zolta_pcp.producao_automatica (trunc(data_criacao), id_producao_automatica);
+CREATE INDEX IF NOT EXISTS zolta_pcp.ix_producao_automatica_linha_dia
+    ON zolta_pcp.producao_automatica (id_linha_producao, trunc(data_criacao), id_producao_automatica);
 
 -- Pieces of each slaughter lot packed in a box.
 CREATE TABLE IF NOT EXISTS zolta_pcp.lote_entrada_lote_abate (

@@ -299,6 +299,28 @@ private:
         return static_cast<int>(m_out.parameters.size());
     }
 
+    // FETCH {FIRST | NEXT} [count] {ROW | ROWS} ONLY at position s, the row limit of the server and of
+    // the standard, becomes LIMIT count (1 without one); the count is a number or a parameter.
+    // Returns the position after it, or s (nothing emitted) when the tokens there are not one.
+    int rewriteRowLimit(int s, int end, QString& text) {
+        int k = s + 1;
+        if (k >= end || !(isKeyword(sig(k), "FIRST") || isKeyword(sig(k), "NEXT")))
+            return s;
+        ++k;
+        std::optional<int> count;
+        if (k < end && (sig(k).kind == TokenKind::Number || sig(k).kind == TokenKind::Parameter))
+            count = k++;
+        if (k + 1 >= end || !(isKeyword(sig(k), "ROW") || isKeyword(sig(k), "ROWS")) ||
+            !isKeyword(sig(k + 1), "ONLY"))
+            return s;
+        text += QStringLiteral("LIMIT ");
+        if (count)
+            rewriteAt(*count, end, text);
+        else
+            text += QLatin1Char('1');
+        return k + 2;
+    }
+
     // Emits the token at significant position s (and whatever it absorbs); returns the next position.
     int rewriteAt(int s, int end, QString& text) {
         const Token& token = sig(s);
@@ -374,6 +396,9 @@ private:
             text += QStringLiteral("ora_") + token.text.toLower();
             return s + 1;
         }
+        if (!precededByDot(s) && isKeyword(token, "FETCH"))
+            if (const int after = rewriteRowLimit(s, end, text); after > s)
+                return after;
         if (isKeyword(token, "MINUS")) {
             text += QStringLiteral("EXCEPT");
             return s + 1;

@@ -4,8 +4,9 @@
 // Statements are written as the plant's server understands them: schema-qualified names
 // (zolta_pcp.lote_entrada), package routines (zolta.pkg_erro.mensagem_erro(...)), sequences
 // (zolta_pcp.sq_lote_entrada.NEXTVAL), sysdate, user, dual, named parameters (:id_pre_etiqueta),
-// DELETE without FROM, MINUS and single-call anonymous blocks. The rewrite works on tokens, so
-// literals, comments and quoted identifiers are never touched.
+// DELETE without FROM, MINUS, the row limit (FETCH FIRST n ROWS ONLY) and single-call anonymous
+// blocks. The rewrite works on tokens, so literals, comments and quoted identifiers are never
+// touched.
 
 #include "db/engine.h"
 

@@ -1,13 +1,17 @@
 #include "station/main_table_model.h"
 
 #include "common/conventions.h"
+#include "module/exception_handler.h"
 #include "station/error_codes.h"
+#include "station/station_queries.h"
 
 #include <QCoreApplication>
+#include <limits>
 
 namespace station {
 
-TMainTableModel::TMainTableModel(QObject* parent) : QAbstractTableModel(parent) {}
+TMainTableModel::TMainTableModel(db::TQuery& consulta, QObject* parent)
+    : QAbstractTableModel(parent), m_consulta(consulta) {}
 
 const std::vector<TMainTableModel::Coluna>& TMainTableModel::colunas() {
     using F = Coluna::Formato;
@@ -38,39 +42,62 @@ QColor TMainTableModel::corDaMensagem(const db::Value& mensagem) {
     return {};
 }
 
-void TMainTableModel::carregar(const db::TQuery& query) {
+void TMainTableModel::carregar(db::DateTime dia, std::int64_t linha) {
+    // Until the new rows are in, the rows shown cannot be continued: the statement is changing.
+    m_haMais = false;
+    // A line's records and every line's are read through different indexes, hence two statements.
+    const QString texto = sql::MainTable(linha == 0);
+    if (m_consulta.sql() != texto)
+        m_consulta.setSql(texto);
+    m_consulta.paramByName(QStringLiteral("data_criacao")).setAsDateTime(dia);
+    m_consulta.paramByName(QStringLiteral("id_linha_producao")).setAsInteger(linha);
+    // Read before the reset, so that a failure leaves the rows shown as they were.
+    db::ResultSet pagina = ler(std::numeric_limits<std::int64_t>::max());
     beginResetModel();
     m_campos.clear();
-    for (const auto& coluna : query.columns())
+    for (const auto& coluna : pagina.columns)
         m_campos.push_back(coluna.name.toUpper());
-    m_linhas.assign(query.result().rows.begin(), query.result().rows.end());
     m_indiceDaColuna.clear();
-    for (const Coluna& coluna : colunas()) {
-        const auto achada = std::find(m_campos.begin(), m_campos.end(), QLatin1String(coluna.campo));
-        m_indiceDaColuna.push_back(achada == m_campos.end() ? -1
-                                                            : static_cast<int>(achada - m_campos.begin()));
-    }
+    for (const Coluna& coluna : colunas())
+        m_indiceDaColuna.push_back(indiceDoCampo(QLatin1String(coluna.campo)));
     m_indiceMensagem = m_indiceDaColuna.back();
-    m_visiveis = std::min(kLinhasPorCarga, static_cast<int>(m_linhas.size()));
+    m_indiceChave = indiceDoCampo(QStringLiteral("ID_PRODUCAO_AUTOMATICA"));
+    m_linhas.clear();
+    acrescentar(std::move(pagina));
     endResetModel();
 }
 
-void TMainTableModel::limpar() {
-    beginResetModel();
-    m_linhas.clear();
-    m_visiveis = 0;
-    endResetModel();
+db::ResultSet TMainTableModel::ler(std::int64_t abaixoDe) {
+    m_consulta.close();
+    m_consulta.paramByName(QStringLiteral("id_limite")).setAsInteger(abaixoDe);
+    m_consulta.paramByName(QStringLiteral("linhas")).setAsInteger(kLinhasPorCarga + 1);
+    m_consulta.open();
+    db::ResultSet pagina = m_consulta.result();
+    m_consulta.close();
+    return pagina;
+}
+
+void TMainTableModel::acrescentar(db::ResultSet&& pagina) {
+    m_haMais = static_cast<int>(pagina.rows.size()) > kLinhasPorCarga;
+    const auto fim = pagina.rows.begin() + std::min<std::ptrdiff_t>(kLinhasPorCarga, pagina.rows.size());
+    m_linhas.insert(m_linhas.end(), std::make_move_iterator(pagina.rows.begin()),
+                    std::make_move_iterator(fim));
+}
+
+int TMainTableModel::indiceDoCampo(const QString& campo) const {
+    const auto achado = std::find(m_campos.begin(), m_campos.end(), campo.toUpper());
+    return achado == m_campos.end() ? -1 : static_cast<int>(achado - m_campos.begin());
 }
 
 db::Value TMainTableModel::valor(int linha, const QString& campo) const {
-    const auto achada = std::find(m_campos.begin(), m_campos.end(), campo.toUpper());
-    if (linha < 0 || linha >= totalDeLinhas() || achada == m_campos.end())
+    const int indice = indiceDoCampo(campo);
+    if (linha < 0 || linha >= rowCount() || indice < 0)
         return {};
-    return m_linhas[linha][achada - m_campos.begin()];
+    return m_linhas[linha][indice];
 }
 
 int TMainTableModel::rowCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : m_visiveis;
+    return parent.isValid() ? 0 : static_cast<int>(m_linhas.size());
 }
 
 int TMainTableModel::columnCount(const QModelIndex& parent) const {
@@ -92,7 +119,7 @@ QString TMainTableModel::texto(const db::Value& valor, Coluna::Formato formato) 
 }
 
 QVariant TMainTableModel::data(const QModelIndex& index, int role) const {
-    if (!index.isValid() || index.row() >= m_visiveis)
+    if (!index.isValid() || index.row() >= rowCount())
         return {};
     const auto& linha = m_linhas[index.row()];
     const Coluna& coluna = colunas()[index.column()];
@@ -124,18 +151,25 @@ QVariant TMainTableModel::headerData(int section, Qt::Orientation orientation, i
 }
 
 bool TMainTableModel::canFetchMore(const QModelIndex& parent) const {
-    return !parent.isValid() && m_visiveis < totalDeLinhas();
+    return !parent.isValid() && m_haMais;
 }
 
 void TMainTableModel::fetchMore(const QModelIndex& parent) {
-    if (parent.isValid())
+    if (!canFetchMore(parent))
         return;
-    const int seguintes = std::min(kLinhasPorCarga, totalDeLinhas() - m_visiveis);
-    if (seguintes <= 0)
-        return;
-    beginInsertRows({}, m_visiveis, m_visiveis + seguintes - 1);
-    m_visiveis += seguintes;
-    endInsertRows();
+    // The view asks from its events: a failure goes to the error window, and the grid stops
+    // loading until the next refresh rather than asking again at every scroll.
+    m_haMais = false;
+    shell::guarded(this, [this] {
+        db::ResultSet pagina = ler(m_linhas.back()[m_indiceChave].asInteger());
+        if (pagina.rows.empty())
+            return;
+        const int primeira = rowCount();
+        beginInsertRows({}, primeira,
+                        primeira + std::min(kLinhasPorCarga, static_cast<int>(pagina.rows.size())) - 1);
+        acrescentar(std::move(pagina));
+        endInsertRows();
+    });
 }
 
 void TMainTableModel::retraduzir() {

@@ -1,6 +1,7 @@
 #pragma once
-// The station grid's rows: a copy of MainTable's result, handed to the view 28 rows at a time, each
-// row painted by the error code in its message.
+// The station grid's rows: the production records of a day, newest first, read from MainTable 28
+// rows at a time as the view asks for them, each row painted by the error code in its message. Only
+// the rows loaded are kept, so a refresh costs the same on a quiet day and on a busy one.
 
 #include "db/query.h"
 
@@ -19,13 +20,11 @@ public:
     // The row colour of a message: code 5 pale yellow, codes 1-4 and 6-9999 salmon, else none.
     static QColor corDaMensagem(const db::Value& mensagem);
 
-    explicit TMainTableModel(QObject* parent = nullptr);
+    // Rows are read through `consulta`, the window's dataset, at every refresh and load.
+    explicit TMainTableModel(db::TQuery& consulta, QObject* parent = nullptr);
 
-    // Takes the query's rows (the query may be closed afterwards).
-    void carregar(const db::TQuery& query);
-    void limpar();
-    int linhasCarregadas() const { return m_visiveis; }
-    int totalDeLinhas() const { return static_cast<int>(m_linhas.size()); }
+    // Shows the newest rows of the day (a whole day count) and line (0: every line) again.
+    void carregar(db::DateTime dia, std::int64_t linha);
     db::Value valor(int linha, const QString& campo) const;
 
     int rowCount(const QModelIndex& parent = {}) const override;
@@ -46,12 +45,20 @@ private:
     };
     static const std::vector<Coluna>& colunas();
     QString texto(const db::Value& valor, Coluna::Formato formato) const;
+    // The rows of the statement set below the key `abaixoDe`: one more than a load, to know whether
+    // others remain.
+    db::ResultSet ler(std::int64_t abaixoDe);
+    // Keeps a load's rows of what `ler` read.
+    void acrescentar(db::ResultSet&& pagina);
+    int indiceDoCampo(const QString& campo) const; // any case; -1: absent
 
+    db::TQuery& m_consulta;
     std::vector<QString> m_campos; // upper-case names of the result's columns
     std::vector<std::vector<db::Value>> m_linhas;
     std::vector<int> m_indiceDaColuna; // grid column -> result column (-1: absent)
+    int m_indiceChave = -1;
     int m_indiceMensagem = -1;
-    int m_visiveis = 0;
+    bool m_haMais = false;
 };
 
 } // namespace station

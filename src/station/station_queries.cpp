@@ -90,34 +90,33 @@ QString Q_Processo() {
                           " order by lp.SEQUENCIA");
 }
 
-QString MainTable() {
-    // The day is a range on the creation time so the index on it serves the refresh.
+QString MainTable(bool todasAsLinhas) {
+    // One select in key order, so that an index on (line,) day and key serves it and a load stops
+    // after :linhas rows whatever the size of the day and of the history. A record whose pre-label
+    // exists is listed when it came from the station (origem_automatica = 1) and its product exists,
+    // with the product and its stock entry; one whose pre-label does not exist, with its own order
+    // and nothing of a stock entry.
     return QStringLiteral(
-        "select pa.id_producao_automatica, to_char(pa.id_pre_etiqueta) id_pre_etiqueta,\n"
-        "       pa.id_linha_producao, pa.data_criacao, pa.mensagem_erro mensagem, le.data_etiqueta,\n"
-        "       nvl(le.id_tabela_pcp, pa.id_tabela_pcp) op, le.numero_caixa,\n"
-        "       le.peso + decode(nvl(pr.tara_producao, 0), 0, le.tara_total, pr.tara_producao) peso,\n"
-        "       decode(nvl(pr.tara_producao, 0), 0, le.tara_total, pr.tara_producao) tara,\n"
-        "       nvl(le.peso, pe.peso_liquido) peso_liquido, pr.codigo_produto,\n"
-        "       pr.descricao descproduto, le.quantidade qtd_pecas\n"
-        "  from zolta_pcp.producao_automatica pa\n"
-        "  join zolta_pcp.pre_etiqueta pe on pe.id_pre_etiqueta = pa.id_pre_etiqueta\n"
-        "  left join zolta_pcp.lote_entrada le on le.id_lote_entrada = pa.id_lote_entrada\n"
-        "  join zolta_ven.produto pr on pr.sequencial_produto = pe.sequencial_produto\n"
-        " where pa.data_criacao >= :data_criacao and pa.data_criacao < :data_criacao + 1\n"
-        "   and (nvl(pa.id_linha_producao, 0) = :id_linha_producao or :id_linha_producao = 0)\n"
-        "   and pa.origem_automatica = 1\n"
-        "union all\n"
-        "select pa.id_producao_automatica, to_char(pa.id_pre_etiqueta) id_pre_etiqueta,\n"
-        "       pa.id_linha_producao, pa.data_criacao, pa.mensagem_erro mensagem, null data_etiqueta,\n"
-        "       pa.id_tabela_pcp op, null numero_caixa, null peso, null tara, null peso_liquido,\n"
-        "       null codigo_produto, null descproduto, null qtd_pecas\n"
-        "  from zolta_pcp.producao_automatica pa\n"
-        " where pa.data_criacao >= :data_criacao and pa.data_criacao < :data_criacao + 1\n"
-        "   and (nvl(pa.id_linha_producao, 0) = :id_linha_producao or :id_linha_producao = 0)\n"
-        "   and not exists (select 1 from zolta_pcp.pre_etiqueta pe\n"
-        "                    where pe.id_pre_etiqueta = pa.id_pre_etiqueta)\n"
-        " order by 1 desc");
+               "select pa.id_producao_automatica, to_char(pa.id_pre_etiqueta) id_pre_etiqueta,\n"
+               "       pa.id_linha_producao, pa.data_criacao, pa.mensagem_erro mensagem, le.data_etiqueta,\n"
+               "       nvl(le.id_tabela_pcp, pa.id_tabela_pcp) op, le.numero_caixa,\n"
+               "       le.peso + decode(nvl(pr.tara_producao, 0), 0, le.tara_total, pr.tara_producao) peso,\n"
+               "       decode(nvl(pr.tara_producao, 0), 0, le.tara_total, pr.tara_producao) tara,\n"
+               "       nvl(le.peso, pe.peso_liquido) peso_liquido, pr.codigo_produto,\n"
+               "       pr.descricao descproduto, le.quantidade qtd_pecas\n"
+               "  from zolta_pcp.producao_automatica pa\n"
+               "  left join zolta_pcp.pre_etiqueta pe on pe.id_pre_etiqueta = pa.id_pre_etiqueta\n"
+               "  left join zolta_ven.produto pr on pr.sequencial_produto = pe.sequencial_produto\n"
+               "  left join zolta_pcp.lote_entrada le on le.id_lote_entrada = pa.id_lote_entrada\n"
+               "                                     and pe.id_pre_etiqueta is not null\n"
+               " where trunc(pa.data_criacao) = :data_criacao\n") +
+           (todasAsLinhas ? QStringLiteral("   and :id_linha_producao = 0\n")
+                          : QStringLiteral("   and pa.id_linha_producao = :id_linha_producao\n")) +
+           QStringLiteral("   and pa.id_producao_automatica < :id_limite\n"
+                          "   and (pe.id_pre_etiqueta is null\n"
+                          "        or (pr.sequencial_produto is not null and pa.origem_automatica = 1))\n"
+                          " order by pa.id_producao_automatica desc\n"
+                          " fetch first :linhas rows only");
 }
 
 QString Q_ParametrosPLC() {

@@ -13,7 +13,10 @@ QString Q_ValidaTodasLinhasAplipack();
 QString Q_Parametros();
 QString Q_ParametrosProducao();
 QString Q_Processo();
-QString MainTable();
+// The production records of the day :data_criacao (a whole day) below the key :id_limite, newest
+// first, at most :linhas of them: those of line :id_linha_producao, or of every line (then
+// :id_linha_producao is 0).
+QString MainTable(bool todasAsLinhas);
 QString Q_ParametrosPLC();
 
 // Templates of the reading thread.

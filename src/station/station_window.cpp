@@ -60,7 +60,8 @@ TF_ProducaoAutomatizada::TF_ProducaoAutomatizada(QWidget* parent)
       Q_ValidaTodasLinhasAplipack(&shell::Data_Base(), sql::Q_ValidaTodasLinhasAplipack()),
       Q_Parametros(&shell::Data_Base(), sql::Q_Parametros()),
       Q_ParametrosProducao(&shell::Data_Base(), sql::Q_ParametrosProducao()),
-      Q_Processo(&shell::Data_Base(), sql::Q_Processo()), MainTable(&shell::Data_Base(), sql::MainTable()),
+      Q_Processo(&shell::Data_Base(), sql::Q_Processo()),
+      MainTable(&shell::Data_Base(), sql::MainTable(false)),
       Q_ListError(&shell::Data_Base(), sqlTabelaErros()),
       Q_ParametrosPLC(&shell::Data_Base(), sql::Q_ParametrosPLC()),
       retornos(std::make_shared<TRetornosEquipamento>()),
@@ -172,7 +173,7 @@ void TF_ProducaoAutomatizada::criarControles() {
 
     cxGrid1 = new QTableView(this);
     cxGrid1->setObjectName(QStringLiteral("cxGrid1"));
-    cxGrid1DBTableView1 = new TMainTableModel(cxGrid1);
+    cxGrid1DBTableView1 = new TMainTableModel(MainTable, cxGrid1);
     cxGrid1DBTableView1->setObjectName(QStringLiteral("cxGrid1DBTableView1"));
     cxGrid1->setModel(cxGrid1DBTableView1);
     cxGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -444,15 +445,10 @@ void TF_ProducaoAutomatizada::ExecutarDepoisThread(TThreadLeitura* thread) {
 }
 
 void TF_ProducaoAutomatizada::btnatualizarClick() {
-    MainTable.close();
-    MainTable.paramByName(QStringLiteral("data_criacao"))
-        .setAsDateTime(db::DateTime{common::toDayCount(cxDateEdit1->date())});
-    MainTable.paramByName(QStringLiteral("id_linha_producao"))
-        .setAsInteger(Q_Empresa.active() && !Q_Empresa.isEmpty()
-                          ? Q_Empresa.fieldByName(QStringLiteral("ID_LINHA_PRODUCAO")).asInteger()
-                          : 0);
-    MainTable.open();
-    cxGrid1DBTableView1->carregar(MainTable);
+    cxGrid1DBTableView1->carregar(db::DateTime{common::toDayCount(cxDateEdit1->date())},
+                                  Q_Empresa.active() && !Q_Empresa.isEmpty()
+                                      ? Q_Empresa.fieldByName(QStringLiteral("ID_LINHA_PRODUCAO")).asInteger()
+                                      : 0);
 }
 
 void TF_ProducaoAutomatizada::cbMonitorarClick() {

@@ -60,6 +60,15 @@ private slots:
             << "select ora_nvl(a, 0), ora_upper(b), count(*), max(c) from t" << QStringList{};
         QTest::newRow("exact division") << "select a / 2, 60/7 from t"
                                         << "select a * 1.0 / 2, 60* 1.0 /7 from t" << QStringList{};
+        QTest::newRow("row limit") << "select a from t order by a desc fetch first 29 rows only"
+                                   << "select a from t order by a desc LIMIT 29" << QStringList{};
+        QTest::newRow("row limit by a parameter, any spelling")
+            << "select a from t where b < :b FETCH NEXT :n ROW ONLY"
+            << "select a from t where b < ?1 LIMIT ?2" << QStringList{"b", "n"};
+        QTest::newRow("row limit without a count") << "select a from t fetch first row only"
+                                                   << "select a from t LIMIT 1" << QStringList{};
+        QTest::newRow("fetch that is no row limit") << "select x.fetch, fetch from t"
+                                                    << "select x.fetch, fetch from t" << QStringList{};
         QTest::newRow("block calling a package routine without arguments")
             << "BEGIN zolta_fis.pkg_inconsistencia_contabil.zera_inconsistencia; END;"
             << "SELECT zolta_fis__pkg_inconsistencia_contabil__zera_inconsistencia()" << QStringList{};

@@ -533,18 +533,41 @@ private slots:
     void refreshShowsTheDayOfTheLineOrOfAllLines() {
         m_estacao = std::make_unique<StationFixture>(m_plant);
         auto& host = m_estacao->host();
-        // Boxes of today on lines 1 and 2 (one with its pre-label), one of yesterday, one without line.
-        host.execute("insert into zolta_pcp.producao_automatica (id_producao_automatica, id_linha_producao, "
-                     "id_pre_etiqueta, data_criacao, mensagem_erro) values (1, 1, 100001, sysdate, '" +
-                     ERROR_0005 + "')");
-        host.execute("insert into zolta_pcp.producao_automatica (id_producao_automatica, id_linha_producao, "
-                     "data_criacao, mensagem_erro) values (2, 2, sysdate, '" +
-                     ERROR_0012 + "')");
-        host.execute("insert into zolta_pcp.producao_automatica (id_producao_automatica, id_linha_producao, "
-                     "data_criacao, mensagem_erro) values (3, 1, sysdate - 1, '" +
-                     ERROR_0001 + "')");
-        host.execute("insert into zolta_pcp.producao_automatica (id_producao_automatica, "
-                     "data_criacao, mensagem_erro) values (4, sysdate, 'Gerado Lote Entrada')");
+        // Pre-labels of product 2 and of a product that does not exist; a stock entry.
+        host.execute("insert into zolta_pcp.pre_etiqueta (id_pre_etiqueta, sequencial_produto, peso_liquido) "
+                     "values (900001, 2, 17.5)");
+        host.execute("insert into zolta_pcp.pre_etiqueta (id_pre_etiqueta, sequencial_produto) "
+                     "values (900002, 999)");
+        host.execute(
+            "insert into zolta_pcp.lote_entrada (id_lote_entrada, numero_caixa, sequencial_produto, "
+            "peso, tara_total, quantidade, id_tabela_pcp) values (7001, '00070010', 2, 18.3, 0.8, 12, "
+            "777)");
+        // key, line, pre-label, stock entry, order, origin, creation; message
+        const std::pair<const char*, QString> registros[] = {
+            // shown for line 1: a pre-label with its product, without and with a stock entry; a
+            // pre-label that does not exist (its stock entry is not shown), at the day's last second
+            {"1, 1, 100001, null, null, 1, sysdate", ERROR_0005},
+            {"5, 1, 900001, 7001, 555, 1, trunc(sysdate)", QStringLiteral("Gerado Lote Entrada")},
+            {"9, 1, 999999, 7001, 556, 1, trunc(sysdate) + 86399 / 86400", ERROR_0004},
+            // of line 2, and of no line: shown for all lines only
+            {"2, 2, null, null, null, 1, sysdate", ERROR_0012},
+            {"4, null, null, null, null, 1, sysdate", QStringLiteral("Gerado Lote Entrada")},
+            // never shown: not written by the station, or its pre-label's product does not exist
+            {"6, 1, 900001, null, null, 0, sysdate", ERROR_0001},
+            {"7, 1, 900001, null, null, null, sysdate", ERROR_0001},
+            {"8, 1, 900002, null, null, 1, sysdate", ERROR_0001},
+            // of yesterday (its last second) and of tomorrow
+            {"3, 1, null, null, null, 1, sysdate - 1", ERROR_0001},
+            {"10, 1, null, null, null, 1, trunc(sysdate) - 1 / 86400", ERROR_0001},
+            {"11, 1, null, null, null, 1, trunc(sysdate) + 1", ERROR_0001},
+        };
+        for (const auto& [valores, mensagem] : registros)
+            host.execute(
+                QStringLiteral("insert into zolta_pcp.producao_automatica (id_producao_automatica, "
+                               "id_linha_producao, id_pre_etiqueta, id_lote_entrada, id_tabela_pcp, "
+                               "origem_automatica, data_criacao, mensagem_erro) values (%1, :mensagem)")
+                    .arg(QLatin1String(valores)),
+                {{QStringLiteral("mensagem"), mensagem}});
         TF_ProducaoAutomatizada& janela = m_estacao->abrir();
         auto* grade = janela.cxGrid1DBTableView1;
         const auto chaves = [&] {
@@ -553,44 +576,125 @@ private slots:
                 lista.append(grade->valor(i, "id_producao_automatica").asInteger());
             return lista;
         };
-        QCOMPARE(chaves(), (QList<qint64>{1})); // line 1 selected at show
-        QCOMPARE(grade->index(0, 1).data().toString(), QStringLiteral("100001"));
-        QVERIFY(!grade->index(0, 2).data().toString().isEmpty()); // product of the pre-label
-        QCOMPARE(grade->index(0, 0).data(Qt::BackgroundRole).value<QColor>(),
+        const auto textos = [&](int linha) {
+            QStringList lista;
+            for (int coluna = 1; coluna < grade->columnCount(); ++coluna)
+                lista.append(grade->index(linha, coluna).data().toString());
+            return lista;
+        };
+        QCOMPARE(chaves(), (QList<qint64>{9, 5, 1})); // line 1 selected at show
+        // Serial, product, description, gross, tare, net, pieces, order, box number, message.
+        const QStringList caixa = textos(1);
+        QCOMPARE(caixa[0], QStringLiteral("900001"));
+        QCOMPARE(caixa[1], QStringLiteral("1002"));
+        QVERIFY(!caixa[2].isEmpty());
+        QCOMPARE(grade->valor(1, "peso").asFloat(), 19.1);
+        QCOMPARE(grade->valor(1, "tara").asFloat(), 0.8);
+        QCOMPARE(grade->valor(1, "peso_liquido").asFloat(), 18.3);
+        QCOMPARE(caixa.mid(3, 3), QStringList({common::formatNumber(",0.000;-,0.000", 19.1),
+                                               common::formatNumber(",0.000;-,0.000", 0.8),
+                                               common::formatNumber(",0.000;-,0.000", 18.3)}));
+        QCOMPARE(caixa.mid(6, 3), (QStringList{"12", "777", "00070010"}));
+        QCOMPARE(textos(0), (QStringList{"999999", "", "", "", "", "", "", "556", "", ERROR_0004}));
+        QCOMPARE(textos(2)[1], QStringLiteral("1001"));
+        QCOMPARE(grade->index(2, 0).data(Qt::BackgroundRole).value<QColor>(),
                  TMainTableModel::corCaixaUtilizada());
 
         janela.DBLookupComboBox1->setCurrentIndex(4); // TODAS
         janela.btnatualizarClick();
-        QCOMPARE(chaves(), (QList<qint64>{4, 2, 1}));
-        QVERIFY(!grade->index(0, 3).data(Qt::BackgroundRole).isValid());
-        QCOMPARE(grade->index(1, 10).data(Qt::BackgroundRole).value<QColor>(),
+        QCOMPARE(chaves(), (QList<qint64>{9, 5, 4, 2, 1}));
+        QVERIFY(!grade->index(2, 3).data(Qt::BackgroundRole).isValid());
+        QCOMPARE(grade->index(3, 10).data(Qt::BackgroundRole).value<QColor>(),
                  TMainTableModel::corErroGeral());
         QCOMPARE(grade->headerData(4, Qt::Horizontal, Qt::DisplayRole).toString(),
                  QStringLiteral("Peso Bruto"));
         QCOMPARE(grade->headerData(10, Qt::Horizontal, Qt::DisplayRole).toString(),
                  QStringLiteral("Mensagem"));
 
+        janela.DBLookupComboBox1->setCurrentIndex(0);
         janela.cxDateEdit1->setDate(janela.cxDateEdit1->date().addDays(-1));
         janela.btnatualizarClick();
-        QCOMPARE(chaves(), (QList<qint64>{3}));
+        QCOMPARE(chaves(), (QList<qint64>{10, 3}));
     }
 
     void theGridLoadsTwentyEightRowsAtATime() {
         m_estacao = std::make_unique<StationFixture>(m_plant);
-        for (int i = 1; i <= 60; ++i)
-            m_estacao->host().execute(
-                QStringLiteral("insert into zolta_pcp.producao_automatica (id_producao_automatica, "
-                               "id_linha_producao, data_criacao, mensagem_erro) values (%1, 1, sysdate, 'x')")
-                    .arg(i));
+        // Today 60 records of line 1 and 24 of line 2, with keys among those of 60 of yesterday.
+        m_estacao->host().execute(
+            "with recursive n(i) as (select 1 union all select i + 1 from n where i < 60)\n"
+            "insert into zolta_pcp.producao_automatica (id_producao_automatica, id_linha_producao,\n"
+            "       data_criacao, mensagem_erro)\n"
+            "select 3 * i, 1, sysdate, 'x' from n\n"
+            "union all select 3 * i + 1, 2, sysdate, 'x' from n where i <= 24\n"
+            "union all select 3 * i + 2, 1, sysdate - 1, 'x' from n");
         TF_ProducaoAutomatizada& janela = m_estacao->abrir();
         auto* grade = janela.cxGrid1DBTableView1;
-        QCOMPARE(grade->totalDeLinhas(), 60);
+        // The keys the grid shows after each load as the user scrolls down to the end of the day.
+        const auto rolarAteOFim = [&] {
+            QList<int> cargas{grade->rowCount()};
+            while (grade->canFetchMore({})) {
+                grade->fetchMore({});
+                cargas.append(grade->rowCount());
+            }
+            QList<qint64> lista;
+            for (int i = 0; i < grade->rowCount(); ++i)
+                lista.append(grade->valor(i, "id_producao_automatica").asInteger());
+            return std::pair{cargas, lista};
+        };
+        QList<qint64> daLinha, deTodas;
+        for (int i = 60; i >= 1; --i) {
+            daLinha.append(3 * i);
+            if (i <= 24)
+                deTodas.append(3 * i + 1);
+            deTodas.append(3 * i);
+        }
+
+        QCOMPARE(rolarAteOFim(), std::pair(QList<int>{28, 56, 60}, daLinha));
+        // Every line: three whole loads, and nothing more to load.
+        janela.DBLookupComboBox1->setCurrentIndex(4);
+        janela.btnatualizarClick();
+        QCOMPARE(rolarAteOFim(), std::pair(QList<int>{28, 56, 84}, deTodas));
+
+        // A refresh shows the newest rows again, a record made meanwhile first.
+        m_estacao->host().execute(
+            "insert into zolta_pcp.producao_automatica (id_producao_automatica, "
+            "id_linha_producao, data_criacao, mensagem_erro) values (500, 1, sysdate, 'x')");
+        janela.btnatualizarClick();
         QCOMPARE(grade->rowCount(), 28);
-        grade->fetchMore({});
-        QCOMPARE(grade->rowCount(), 56);
-        grade->fetchMore({});
-        QCOMPARE(grade->rowCount(), 60);
+        QCOMPARE(grade->valor(0, "id_producao_automatica").asInteger(), 500);
+        QCOMPARE(grade->valor(27, "id_producao_automatica").asInteger(), deTodas[26]);
+        QVERIFY(grade->canFetchMore({}));
+    }
+
+    void aLoadThatFailsIsReportedAndTheGridLoadsNoMoreUntilARefresh() {
+        m_estacao = std::make_unique<StationFixture>(m_plant);
+        auto& host = m_estacao->host();
+        host.execute("with recursive n(i) as (select 1 union all select i + 1 from n where i < 30)\n"
+                     "insert into zolta_pcp.producao_automatica (id_producao_automatica, id_linha_producao,\n"
+                     "       data_criacao, mensagem_erro)\n"
+                     "select i, 1, sysdate, 'x' from n");
+        TF_ProducaoAutomatizada& janela = m_estacao->abrir();
+        auto* grade = janela.cxGrid1DBTableView1;
+        QVERIFY(grade->canFetchMore({}));
+        QString mostrado;
+        {
+            // The records' table is gone when the view asks for more.
+            host.execute("alter table zolta_pcp.producao_automatica rename to zolta_pcp__fora");
+            const auto devolver = qScopeGuard([&] {
+                host.execute("alter table zolta_pcp__fora rename to zolta_pcp__producao_automatica");
+            });
+            shell::setApplicationExceptionHandler(
+                [&](QObject*, const QString& mensagem) { mostrado = mensagem; });
+            grade->fetchMore({});
+            shell::clearApplicationExceptionHandler();
+        }
+        QVERIFY2(mostrado.contains(QStringLiteral("producao_automatica")), qPrintable(mostrado));
+        QCOMPARE(grade->rowCount(), 28);
         QVERIFY(!grade->canFetchMore({}));
+
+        janela.btnatualizarClick();
+        QCOMPARE(grade->rowCount(), 28);
+        QVERIFY(grade->canFetchMore({}));
     }
 
     void equipmentEventsFillTheirSlots() {
