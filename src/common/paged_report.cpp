@@ -56,8 +56,9 @@ public:
     Layout(const Definition& definition, QPaintDevice* device)
         : m_definition(definition), m_device(device), m_pixelsPerMm(device->logicalDpiY() / 25.4),
           m_page(0, 0, device->width(), device->height()), m_titleFont(reportFont(14, true)),
-          m_headingFont(reportFont(9, true)), m_bodyFont(reportFont(9, false)),
-          m_footerFont(reportFont(8, false)) {
+          m_headingFont(reportFont(9, true)), m_bodyFont(reportFont(definition.bodyPointSize, false)),
+          m_noteFont(reportFont(9, false)), m_footerFont(reportFont(8, false)) {
+        m_noteFont.setItalic(true);
         placeColumns();
         placeBands();
         paginate();
@@ -117,7 +118,11 @@ private:
                                         Qt::KeepAspectRatio);
         }
         const double titleHeight = textHeight(m_definition.title, m_titleFont, m_page.width());
-        m_headerHeight = std::max(titleHeight, m_logoSize.height());
+        m_notesHeight =
+            m_definition.headerNotes.isEmpty()
+                ? 0
+                : textHeight(m_definition.headerNotes.join(QLatin1Char('\n')), m_noteFont, m_page.width());
+        m_headerHeight = std::max(titleHeight + m_notesHeight, m_logoSize.height());
 
         QStringList titles;
         for (const Column& column : m_definition.columns)
@@ -163,8 +168,15 @@ private:
         if (!m_logoSize.isEmpty())
             painter.drawImage(QRectF(m_page.topLeft(), m_logoSize), m_definition.logo);
         painter.setFont(m_titleFont);
-        painter.drawText(QRectF(m_page.left(), m_page.top(), m_page.width(), m_headerHeight),
+        painter.drawText(QRectF(m_page.left(), m_page.top(), m_page.width(), m_headerHeight - m_notesHeight),
                          Qt::AlignCenter | Qt::TextWordWrap, m_definition.title);
+        if (m_notesHeight > 0) {
+            painter.setFont(m_noteFont);
+            painter.drawText(QRectF(m_page.left() + m_logoSize.width(),
+                                    m_page.top() + m_headerHeight - m_notesHeight,
+                                    m_page.width() - m_logoSize.width(), m_notesHeight),
+                             Qt::AlignLeft | Qt::AlignTop, m_definition.headerNotes.join(QLatin1Char('\n')));
+        }
         painter.setPen(QPen(Qt::black, mm(0.3)));
         const double ruleY = m_headingTop - mm(kBandGapMm) / 2;
         painter.drawLine(QPointF(m_page.left(), ruleY), QPointF(m_page.right(), ruleY));
@@ -206,16 +218,27 @@ private:
         painter.setFont(m_footerFont);
         const QRectF band(m_page.left(), m_bodyBottom + mm(kBandGapMm), m_page.width(),
                           m_footerHeight - mm(kBandGapMm));
+        const bool withNote = !m_definition.footerNote.isEmpty();
+        if (withNote)
+            painter.drawText(band, Qt::AlignLeft | Qt::AlignVCenter, m_definition.footerNote);
         if (m_definition.printedAt.isValid()) {
-            const QString stamp =
-                QLocale::c().toString(m_definition.printedAt, QStringLiteral("dd/MM/yyyy hh:mm:ss"));
-            painter.drawText(band, Qt::AlignLeft | Qt::AlignVCenter,
-                             QCoreApplication::translate("PagedReport", "Impresso em %1").arg(stamp));
+            const QString pattern = m_definition.printedAtPattern.isEmpty()
+                                        ? QStringLiteral("dd/MM/yyyy hh:mm:ss")
+                                        : m_definition.printedAtPattern;
+            const QString caption = m_definition.printedAtCaption.isEmpty()
+                                        ? QCoreApplication::translate("PagedReport", "Impresso em %1")
+                                        : m_definition.printedAtCaption;
+            painter.drawText(band, (withNote ? Qt::AlignHCenter : Qt::AlignLeft) | Qt::AlignVCenter,
+                             caption.arg(QLocale::c().toString(m_definition.printedAt, pattern)));
         }
-        painter.drawText(band, Qt::AlignRight | Qt::AlignVCenter,
-                         QCoreApplication::translate("PagedReport", "Página %1 de %2")
-                             .arg(pageIndex + 1)
-                             .arg(pageCount()));
+        const QString pages = m_definition.pageCaption.isEmpty()
+                                  ? QCoreApplication::translate("PagedReport", "Página %1 de %2")
+                                  : m_definition.pageCaption;
+        // A caption without the count ("Pag.: %1") takes the page number only.
+        const QString pageText = pages.contains(QLatin1String("%2"))
+                                     ? pages.arg(pageIndex + 1).arg(pageCount())
+                                     : pages.arg(pageIndex + 1);
+        painter.drawText(band, Qt::AlignRight | Qt::AlignVCenter, pageText);
     }
 
     const Definition& m_definition;
@@ -225,9 +248,11 @@ private:
     QFont m_titleFont;
     QFont m_headingFont;
     QFont m_bodyFont;
+    QFont m_noteFont;
     QFont m_footerFont;
     QList<QRectF> m_columnBoxes; // left and width of each column
     QSizeF m_logoSize;
+    double m_notesHeight = 0;
     double m_headerHeight = 0;
     double m_headingTop = 0;
     double m_headingHeight = 0;

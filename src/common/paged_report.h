@@ -28,6 +28,14 @@ struct Definition {
     QList<QStringList> rows; // one text per column; a text may hold several lines ("\n") and wraps
     QPageSize pageSize{QPageSize::Letter};
     QDateTime printedAt; // shown in the footer with "page n of m"; invalid = not shown
+
+    // Optional parts; left empty, the report keeps its plain header and footer.
+    QStringList headerNotes;  // italic lines under the title (a company, a period)
+    QString footerNote;       // footer text on the left; the print date then stands in the middle
+    QString printedAtCaption; // "%1" is the print date; empty = "Impresso em %1"
+    QString printedAtPattern; // Qt date-time pattern; empty = "dd/MM/yyyy hh:mm:ss"
+    QString pageCaption;      // "%1" page, "%2" page count; empty = "Página %1 de %2"
+    double bodyPointSize = 9; // the rows' text
 };
 
 class PagedReport {

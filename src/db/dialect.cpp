@@ -266,6 +266,14 @@ public:
         m_significant = significantIndexes(tokens);
     }
 
+    // The text of significant tokens [from, to) as written, blanks and comments between them kept.
+    QString original(int fromSignificant, int toSignificant) const {
+        QString text;
+        for (int k = m_significant[fromSignificant]; k <= m_significant[toSignificant - 1]; ++k)
+            text += sourceText(m_tokens[k]);
+        return text;
+    }
+
     QString rewrite(int fromSignificant, int toSignificant, bool callWithoutParentheses) {
         QString text;
         for (int s = fromSignificant; s < toSignificant;) {
@@ -431,16 +439,29 @@ SqliteStatement rewriteForSqlite(const QString& sql) {
     // An anonymous block that calls host routines: BEGIN call; [call; ...] END
     if (count >= 2 && isKeyword(rewriter.sig(0), "BEGIN") && isKeyword(rewriter.sig(count - 1), "END")) {
         QStringList calls;
+        // A row statement of the block runs through the engine's block function, as its own
+        // statement; a call becomes an expression of the SELECT.
+        const auto part = [&](int from, int to) {
+            const Token& first = rewriter.sig(from);
+            if (!isKeyword(first, "DELETE") && !isKeyword(first, "INSERT") && !isKeyword(first, "UPDATE"))
+                return rewriter.rewrite(from, to, true);
+            const SqliteStatement inner = rewriteForSqlite(rewriter.original(from, to));
+            if (!inner.parameters.isEmpty() || !inner.sequences.empty())
+                throw DatabaseError(QStringLiteral("Parâmetros não são aceitos num comando de bloco"));
+            QString quoted = inner.text;
+            quoted.replace(QLatin1Char('\''), QLatin1String("''"));
+            return QStringLiteral("ora_executar_em_bloco('%1')").arg(quoted);
+        };
         int start = 1;
         for (int s = 1; s < count - 1; ++s) {
             if (isSymbol(rewriter.sig(s), ";")) {
                 if (s > start)
-                    calls.append(rewriter.rewrite(start, s, true));
+                    calls.append(part(start, s));
                 start = s + 1;
             }
         }
         if (start < count - 1)
-            calls.append(rewriter.rewrite(start, count - 1, true));
+            calls.append(part(start, count - 1));
         out.text = QStringLiteral("SELECT ") + calls.join(QStringLiteral(", "));
         if (!out.sequences.empty())
             throw DatabaseError(QStringLiteral("NEXTVAL não é aceito num bloco"));

@@ -47,6 +47,7 @@ const char* const kWritingRoutines[] = {
     "zolta_ven__pkg_layout_exp__setar_data_utilizacao",
     "zolta_pcp__pkg_parametro_balanca_item__setar_porta_serial_balanca",
     "zolta_pcp__pkg_conta_corrente_lote__incluir",
+    "ora_executar_em_bloco",
 };
 
 } // namespace
@@ -102,6 +103,12 @@ void registerSqliteHostRoutines(sqlite3* handle, SqliteConnectionState* state) {
             sqliteExecute(handle, "DELETE FROM zolta_fis__inconsistencia_contabil_pendente");
             return Value();
         });
+
+    // A row statement inside an anonymous block (the dialect passes it already in SQLite's form).
+    registerSqliteFunction(handle, "ora_executar_em_bloco", 1, false, [handle](Args a) {
+        sqliteExecute(handle, a[0].asString().toUtf8().constData());
+        return Value();
+    });
 
     registerSqliteFunction(
         handle, "zolta_ven__pkg_layout_exp__setar_data_utilizacao", 1, false, [handle](Args a) {

@@ -114,9 +114,8 @@ TF_Preview::TF_Preview(QWidget* parent)
 
     L_Zoom = new QLabel(this);
     AdrockComboBox1 = new QComboBox(this);
-    AdrockComboBox1->setContextMenuPolicy(Qt::NoContextMenu);
-    AdrockComboBox1 = new QComboBox(this);
     AdrockComboBox1->setObjectName(QStringLiteral("AdrockComboBox1"));
+    AdrockComboBox1->setContextMenuPolicy(Qt::NoContextMenu);
     AdrockComboBox1->setEditable(false);
     captioned(ToolBar1, L_Zoom, AdrockComboBox1);
     barLayout->addStretch(1);

@@ -3,6 +3,7 @@
 
 #include "module/station_module.h"
 
+#include "dialogs/global_search.h"
 #include "module/exception_handler.h"
 #include "module/module_library.h"
 
@@ -18,6 +19,21 @@ void Ex_F_ProducaoAutomatizada(void*, bool modal) {
 
 void LibExit(void) {
     shell::guarded(nullptr, [] { shell::LiberarModulo(); });
+}
+
+void* StationSearchDialog(int which) {
+    switch (which) {
+    case 1:
+        return shell::F_PesquisaGlobal;
+    case 2:
+        return shell::F_PesquisaGlobal2;
+    case 3:
+        return shell::F_PesquisaGlobal5;
+    case 4:
+        return shell::F_PesquisaGlobal5Report;
+    default:
+        return nullptr;
+    }
 }
 
 } // extern "C"

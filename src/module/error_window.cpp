@@ -1,6 +1,7 @@
 #include "module/error_window.h"
 
 #include "db/query.h"
+#include "dialogs/accounting_inconsistency.h"
 #include "module/database_services.h"
 #include "module/window_keys.h"
 
@@ -114,8 +115,12 @@ void TF_Erro::changeEvent(QEvent* event) {
 }
 
 void TF_Erro::Translate(QObject*, const QString& message) {
-    // Errors of the online accounting posting have their own window, which this module does not
-    // have yet: they are shown here like any other error rather than lost.
+    // A failed online accounting posting: its inconsistencies are listed in their own window, and
+    // this window stays closed.
+    if (message.contains(QLatin1String("CTB_ONLINE"))) {
+        inconsistenciasContabeis();
+        return;
+    }
     if (m_showing) {
         // Raised while an earlier error is on screen (its window runs its own event loop): shown
         // next, so the earlier one keeps its technical text for "Copiar informações técnicas".
@@ -127,6 +132,36 @@ void TF_Erro::Translate(QObject*, const QString& message) {
     mostrar(message);
     while (!m_pending.isEmpty())
         mostrar(m_pending.takeFirst());
+}
+
+void TF_Erro::inconsistenciasContabeis() {
+    db::TQuery grava(&Data_Base(),
+                     QStringLiteral("BEGIN") +
+                         QStringLiteral("  ZOLTA_FIS.PKG_INCONSISTENCIA_CONTABIL.grava_inconsistencia;") +
+                         QStringLiteral("END;"));
+    grava.execSql();
+    const auto zera = [] {
+        db::TQuery query(&Data_Base(),
+                         QStringLiteral("BEGIN") +
+                             QStringLiteral("  ZOLTA_FIS.PKG_INCONSISTENCIA_CONTABIL.zera_inconsistencia;") +
+                             QStringLiteral("  DELETE ZOLTA_FIS.INCONSISTENCIA_CONTABILIZACAO;") +
+                             QStringLiteral("END;"));
+        query.execSql();
+    };
+    try {
+        dialogs::TF_ProcessarContabilizacaoInconsistencia janela(this);
+        janela.AbrirInconsistencias();
+        if (janela.temInconsistencias())
+            janela.exec();
+    } catch (...) {
+        // The list is emptied before the window's failure goes on; that failure is the one reported.
+        try {
+            zera();
+        } catch (...) {
+        }
+        throw;
+    }
+    zera();
 }
 
 void TF_Erro::mostrar(const QString& message) {

@@ -21,7 +21,9 @@ public:
     explicit TF_Erro(QWidget* parent = nullptr);
 
     // Shows the error modally. The text shown is the database's wording of the message; when the
-    // wording cannot be had (the connection is gone), the technical text itself.
+    // wording cannot be had (the connection is gone), the technical text itself. A failure of the
+    // online accounting posting (its text holds CTB_ONLINE) goes to the inconsistency window instead;
+    // a database failure while handling it leaves Translate.
     void Translate(QObject* sender, const QString& message);
 
     QLabel* Image1;
@@ -45,6 +47,9 @@ protected:
 private:
     void retranslateUi();
     void mostrar(const QString& message);
+    // Records the failed posting's inconsistencies, lists them when there are any, and empties the
+    // list again.
+    void inconsistenciasContabeis();
     QStringList m_pending; // errors raised while the window was open, shown after it in order
     bool m_showing = false;
 };

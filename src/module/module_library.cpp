@@ -2,6 +2,7 @@
 
 #include "common/conventions.h"
 #include "db/errors.h"
+#include "dialogs/global_search.h"
 #include "labels/label_generator.h"
 #include "module/data_module.h"
 #include "module/database_services.h"
@@ -14,10 +15,15 @@
 #include <QPointer>
 #include <QScopeGuard>
 #include <QThread>
+#include <utility>
 #include <vector>
 
 namespace shell {
 
+dialogs::TF_PesquisaGlobal* F_PesquisaGlobal = nullptr;
+dialogs::TF_PesquisaGlobal2* F_PesquisaGlobal2 = nullptr;
+dialogs::TF_PesquisaGlobal5* F_PesquisaGlobal5 = nullptr;
+dialogs::TF_PesquisaGlobal5Report* F_PesquisaGlobal5Report = nullptr;
 TF_Erro* F_Erro = nullptr;
 TDataModule_Library* DataModule_Library = nullptr;
 
@@ -73,6 +79,14 @@ void CarregarModulo() {
         return;
     requireApplication();
     // Creation order matters: LibExit frees in the same order.
+    if (!F_PesquisaGlobal)
+        F_PesquisaGlobal = new dialogs::TF_PesquisaGlobal;
+    if (!F_PesquisaGlobal2)
+        F_PesquisaGlobal2 = new dialogs::TF_PesquisaGlobal2;
+    if (!F_PesquisaGlobal5)
+        F_PesquisaGlobal5 = new dialogs::TF_PesquisaGlobal5;
+    if (!F_PesquisaGlobal5Report)
+        F_PesquisaGlobal5Report = new dialogs::TF_PesquisaGlobal5Report;
     if (!F_Erro)
         F_Erro = new TF_Erro;
     if (!DataModule_Library)
@@ -90,6 +104,10 @@ void LiberarModulo() {
     // Label runs the stations started may still be printing on the module's connection.
     labels::AguardarGeradores();
     clearApplicationExceptionHandler();
+    delete std::exchange(F_PesquisaGlobal, nullptr);
+    delete std::exchange(F_PesquisaGlobal2, nullptr);
+    delete std::exchange(F_PesquisaGlobal5, nullptr);
+    delete std::exchange(F_PesquisaGlobal5Report, nullptr);
     TF_Erro* errorWindow = F_Erro;
     F_Erro = nullptr;
     delete errorWindow;

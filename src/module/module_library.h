@@ -8,12 +8,25 @@ namespace station {
 class TF_ProducaoAutomatizada;
 }
 
+namespace dialogs {
+class TF_PesquisaGlobal;
+class TF_PesquisaGlobal2;
+class TF_PesquisaGlobal5;
+class TF_PesquisaGlobal5Report;
+} // namespace dialogs
+
 namespace shell {
 
 class TF_Erro;
 class TDataModule_Library;
 
 // The module-wide objects, created when the module is loaded and freed by LibExit, in this order.
+// The search dialogs are there for the host's windows (see StationSearchDialogs); none of the
+// module's own windows opens them.
+extern dialogs::TF_PesquisaGlobal* F_PesquisaGlobal;
+extern dialogs::TF_PesquisaGlobal2* F_PesquisaGlobal2;
+extern dialogs::TF_PesquisaGlobal5* F_PesquisaGlobal5;
+extern dialogs::TF_PesquisaGlobal5Report* F_PesquisaGlobal5Report;
 extern TF_Erro* F_Erro;
 extern TDataModule_Library* DataModule_Library;
 
@@ -24,9 +37,9 @@ station::TF_ProducaoAutomatizada* F_ProducaoAutomatizada();
 // than this (days; three hours).
 inline constexpr double kDiferencaMaximaRelogio = 0.125;
 
-// The load-time set-up: the error window, the data module, the short date format. Runs when the
-// library is loaded into a program that already has its QApplication, else at the first entry
-// point. Does nothing when already done.
+// The load-time set-up: the search dialogs, the error window, the data module, the short date
+// format. Runs when the library is loaded into a program that already has its QApplication, else at
+// the first entry point. Does nothing when already done.
 void CarregarModulo();
 bool ModuloCarregado();
 // Frees open station windows, then the load-time objects in creation order.

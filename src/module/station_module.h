@@ -18,10 +18,16 @@ STATION_MODULE_EXPORT void DBSync(void* host, const struct StationHostConnection
 STATION_MODULE_EXPORT void Ex_F_ProducaoAutomatizada(void* host, bool modal);
 // Frees what the module created when it was loaded. Called once, before the library is unloaded.
 STATION_MODULE_EXPORT void LibExit(void);
+// The search dialogs the module created when it was loaded, for the host's own windows: 1
+// TF_PesquisaGlobal, 2 TF_PesquisaGlobal2, 3 TF_PesquisaGlobal5, 4 TF_PesquisaGlobal5Report (the
+// classes of dialogs/global_search.h). Null for any other number or once LibExit has run; the module
+// keeps ownership.
+STATION_MODULE_EXPORT void* StationSearchDialog(int which);
 
 typedef void (*StationDBSyncFunction)(void*, const struct StationHostConnection*, void*);
 typedef void (*StationOpenStationFunction)(void*, bool);
 typedef void (*StationLibExitFunction)(void);
+typedef void* (*StationSearchDialogFunction)(int);
 
 #ifdef __cplusplus
 }

@@ -75,6 +75,15 @@ private slots:
         QTest::newRow("anonymous block with arguments")
             << "BEGIN zolta.pkg_zolta.set_empresa(:e); END;"
             << "SELECT zolta__pkg_zolta__set_empresa(?1)" << QStringList{"e"};
+        QTest::newRow("block with a row statement")
+            << "BEGIN  ZOLTA_FIS.PKG_INCONSISTENCIA_CONTABIL.zera_inconsistencia;  DELETE "
+               "ZOLTA_FIS.INCONSISTENCIA_CONTABILIZACAO;END;"
+            << "SELECT zolta_fis__pkg_inconsistencia_contabil__zera_inconsistencia(), "
+               "ora_executar_em_bloco('DELETE FROM zolta_fis__inconsistencia_contabilizacao')"
+            << QStringList{};
+        QTest::newRow("block with quotes in a row statement")
+            << "begin update t set a = 'x''y' where b = 'z'; end;"
+            << "SELECT ora_executar_em_bloco('update t set a = ''x''''y'' where b = ''z''')" << QStringList{};
         QTest::newRow("anonymous block without arguments")
             << "begin ZOLTA.SET_NLS_PARAMETERS; end;"
             << "SELECT zolta__set_nls_parameters()" << QStringList{};
@@ -118,6 +127,7 @@ private slots:
         QTest::newRow("nextval in update") << "update t set a = zolta_pcp.sq_x.nextval";
         // SQLite binds || tighter than arithmetic; the server does not.
         QTest::newRow("concatenation with product") << "select 'Peso: ' || 2 * 3 from dual";
+        QTest::newRow("row statement with a parameter in a block") << "begin delete t where a = :a; end;";
         QTest::newRow("concatenation with sum") << "select a + 1 || 'x' from dual";
     }
     void refused() {

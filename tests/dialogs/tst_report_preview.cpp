@@ -84,6 +84,11 @@ private slots:
             QCOMPARE(preview.ppViewer1->currentPage(), 1);
             QCOMPARE(preview.NumEdit1->Value(), 1.0);
             QCOMPARE(preview.L_Status->text(), QStringLiteral("Página 1 de %1").arg(pages));
+            // One zoom list, in the tool bar, with the window's menu rather than its own.
+            QCOMPARE(preview.findChildren<QComboBox*>().size(), 1);
+            QVERIFY(preview.ToolBar1->isAncestorOf(preview.AdrockComboBox1));
+            QCOMPARE(preview.AdrockComboBox1->contextMenuPolicy(), Qt::NoContextMenu);
+            QCOMPARE(preview.AdrockComboBox1->objectName(), QStringLiteral("AdrockComboBox1"));
             QCOMPARE(preview.AdrockComboBox1->count(), 9);
             QCOMPARE(preview.AdrockComboBox1->currentText(), QStringLiteral("Largura da Página"));
             QCOMPARE(preview.ppViewer1->zoomMode(), QPrintPreviewWidget::FitToWidth);
