@@ -3,6 +3,7 @@
 // The summary of a run, over the production records written meanwhile.
 #include "common/conventions.h"
 #include "db/query.h"
+#include "free_port.h"
 #include "plant_file.h"
 #include "run_summary.h"
 
@@ -10,7 +11,6 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QProcess>
-#include <QTcpServer>
 #include <QTcpSocket>
 
 class TestHost : public QObject {
@@ -76,12 +76,8 @@ private slots:
     void summaryOfTheBoxesOfTheRun() {
         // Line 03's equipment connects to the station's server, here on a free port.
         const QString path = m_plant.freshCopy();
-        quint16 port = 0;
-        {
-            QTcpServer probe;
-            QVERIFY(probe.listen(QHostAddress::LocalHost));
-            port = probe.serverPort();
-        }
+        const quint16 port = portaLivre();
+        QVERIFY(port != 0);
         {
             db::TDatabase database(QStringLiteral("Prepare"));
             database.openSqliteFile(path);

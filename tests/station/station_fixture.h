@@ -2,6 +2,7 @@
 // A station window on a fresh demo plant, and line equipment played by the test: each reading (or
 // acquisition error, or failure) the test queues is handed to the reading thread in turn.
 
+#include "../module/free_port.h"
 #include "../module/plant_file.h"
 #include "db/errors.h"
 #include "module/database_services.h"
@@ -10,17 +11,9 @@
 #include "station/station_window.h"
 
 #include <QPointer>
-#include <QTcpServer>
 #include <atomic>
 #include <deque>
 #include <mutex>
-
-// A loopback TCP port nobody listens on.
-inline quint16 portaLivre() {
-    QTcpServer sonda;
-    sonda.listen(QHostAddress::LocalHost, 0);
-    return sonda.serverPort();
-}
 
 struct TurnoDeTeste {
     QString leitura = QString();

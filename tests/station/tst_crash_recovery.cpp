@@ -6,6 +6,7 @@
 // true to what the plant holds.
 #include "common/code_page.h"
 #include "db/database.h"
+#include "free_port.h"
 #include "plant_file.h"
 #include "simulated_equipment.h"
 
@@ -15,7 +16,6 @@
 #include <QMap>
 #include <QProcess>
 #include <QRandomGenerator>
-#include <QTcpServer>
 #include <QTcpSocket>
 #include <cmath>
 
@@ -361,12 +361,8 @@ class TestCrashRecovery : public QObject {
 private slots:
     void everyKillLeavesAWholePlant() {
         const QString caminho = m_plant.freshCopy();
-        quint16 porta = 0;
-        {
-            QTcpServer sonda;
-            QVERIFY(sonda.listen(QHostAddress::LocalHost));
-            porta = sonda.serverPort();
-        }
+        const quint16 porta = portaLivre();
+        QVERIFY(porta != 0);
         prepararPlanta(caminho, porta, m_plant.folder() + QStringLiteral("/etiquetas.zpl"));
         QString erro;
         const QList<Caixa> caixas = fluxo(caminho, &erro);
