@@ -954,6 +954,23 @@ CREATE INDEX IF NOT EXISTS zolta_pcp.ix_producao_automatica_dia
 CREATE INDEX IF NOT EXISTS zolta_pcp.ix_producao_automatica_linha_dia
     ON zolta_pcp.producao_automatica (id_linha_producao, trunc(data_criacao), id_producao_automatica);
 
+-- Box labels the station stocked and has not seen printed. A box's row is written in the box's own
+-- transaction and removed once its label is out, so a printer that failed (or a process stopped
+-- between the box and its label) leaves the row behind: the day's list and the run summary show it,
+-- and the label is printed again by its box number. requisicao is the label as it was asked for.
+CREATE TABLE IF NOT EXISTS zolta_pcp.etiqueta_caixa_pendente (
+    id_lote_entrada     INTEGER PRIMARY KEY,
+    numero_caixa        VARCHAR(30) NOT NULL,
+    id_linha_producao   INTEGER,
+    nome_terminal       VARCHAR(60),
+    data_criacao        DATE DEFAULT (julianday('now', 'localtime') - 2415018.5),
+    tentativas          INTEGER DEFAULT 0 NOT NULL,
+    motivo              VARCHAR(1000),
+    requisicao          VARCHAR(16000) NOT NULL
+);
+CREATE INDEX IF NOT EXISTS zolta_pcp.ix_etiqueta_caixa_pendente_caixa
+    ON zolta_pcp.etiqueta_caixa_pendente (numero_caixa);
+
 -- Pieces of each slaughter lot packed in a box.
 CREATE TABLE IF NOT EXISTS zolta_pcp.lote_entrada_lote_abate (
     id_lote_entrada_lote_abate INTEGER PRIMARY KEY,

@@ -13,4 +13,12 @@ public:
     QString message() const { return QString::fromStdString(what()); }
 };
 
+// The database could not be had for now: another connection held it locked past the busy timeout.
+// Nothing of the failed statement (or of the block it ran in, once rolled back) was kept, so the
+// same work can be tried again later.
+class DatabaseUnavailableError : public DatabaseError {
+public:
+    using DatabaseError::DatabaseError;
+};
+
 } // namespace db

@@ -15,7 +15,15 @@ namespace db {
 
 namespace {
 
+// How long a statement waits for another connection's lock before it gives up:
+// STATION_DB_BUSY_TIMEOUT_MS, else 30 s.
 constexpr int kBusyTimeoutMs = 30000;
+
+int busyTimeoutMs() {
+    bool ok = false;
+    const int fromSetting = qEnvironmentVariableIntValue("STATION_DB_BUSY_TIMEOUT_MS", &ok);
+    return ok && fromSetting >= 0 ? fromSetting : kBusyTimeoutMs;
+}
 constexpr int kStatementCacheLimit = 512;
 
 Value fromSqlite(sqlite3_value* value) {
@@ -131,6 +139,15 @@ QString plainMessage(const QString& message) {
         return QStringLiteral("Valor de tipo inválido para a coluna %1 (%2)").arg(column.toUpper(), message);
     }
     return message;
+}
+
+// A lock that was not had in time is an unavailable database, worth trying again; anything else is
+// an error of the statement or of the database.
+[[noreturn]] void throwSqliteError(int code, const QString& message) {
+    const int primary = code & 0xff;
+    if (primary == SQLITE_BUSY || primary == SQLITE_LOCKED)
+        throw DatabaseUnavailableError(message);
+    throw DatabaseError(message);
 }
 
 struct FunctionHolder {
@@ -255,8 +272,8 @@ namespace {
 
 sqlite3_stmt* prepareRaw(sqlite3* handle, const char* sql, const std::vector<Value>& arguments) {
     sqlite3_stmt* statement = nullptr;
-    if (sqlite3_prepare_v2(handle, sql, -1, &statement, nullptr) != SQLITE_OK)
-        throw DatabaseError(QString::fromUtf8(sqlite3_errmsg(handle)));
+    if (const int rc = sqlite3_prepare_v2(handle, sql, -1, &statement, nullptr); rc != SQLITE_OK)
+        throwSqliteError(rc, QString::fromUtf8(sqlite3_errmsg(handle)));
     for (size_t i = 0; i < arguments.size(); ++i)
         bindValue(statement, static_cast<int>(i + 1), arguments[i]);
     return statement;
@@ -274,7 +291,7 @@ Value sqliteScalar(sqlite3* handle, const char* sql, const std::vector<Value>& a
     const QString message = QString::fromUtf8(sqlite3_errmsg(handle));
     sqlite3_finalize(statement);
     if (failed)
-        throw DatabaseError(plainMessage(message));
+        throwSqliteError(rc, plainMessage(message));
     return result;
 }
 
@@ -286,7 +303,7 @@ long long sqliteExecute(sqlite3* handle, const char* sql, const std::vector<Valu
     const QString message = QString::fromUtf8(sqlite3_errmsg(handle));
     sqlite3_finalize(statement);
     if (rc != SQLITE_DONE)
-        throw DatabaseError(plainMessage(message));
+        throwSqliteError(rc, plainMessage(message));
     return sqlite3_changes64(handle);
 }
 
@@ -349,7 +366,7 @@ sqlite3* SqliteEngine::openFile(const QString& path, OpenMode mode) {
 }
 
 void SqliteEngine::configure(sqlite3* handle) {
-    sqlite3_busy_timeout(handle, kBusyTimeoutMs);
+    sqlite3_busy_timeout(handle, busyTimeoutMs());
     // LIKE tells case apart on the server; statements written for it rely on that. Set only when
     // needed: the setting expires every statement prepared on the connection.
     if (sqliteScalar(handle, "SELECT 'a' LIKE 'A'").asInteger() != 0) {
@@ -413,15 +430,15 @@ void SqliteEngine::fail(const QString& context) const {
     QString message = plainMessage(QString::fromUtf8(sqlite3_errmsg(m_handle)));
     if (!context.isEmpty())
         message += QStringLiteral(" [") + context + QLatin1Char(']');
-    throw DatabaseError(message);
+    throwSqliteError(sqlite3_extended_errcode(m_handle), message);
 }
 
 void SqliteEngine::run(const char* sql) {
     char* error = nullptr;
-    if (sqlite3_exec(m_handle, sql, nullptr, nullptr, &error) != SQLITE_OK) {
+    if (const int rc = sqlite3_exec(m_handle, sql, nullptr, nullptr, &error); rc != SQLITE_OK) {
         const QString message = QString::fromUtf8(error ? error : "erro desconhecido");
         sqlite3_free(error);
-        throw DatabaseError(message);
+        throwSqliteError(rc, message);
     }
 }
 

@@ -9,6 +9,7 @@
 #include <QStatusBar>
 #include <QWidget>
 #include <chrono>
+#include <map>
 #include <stdexcept>
 
 namespace labels {
@@ -19,8 +20,10 @@ Q_LOGGING_CATEGORY(lcGerador, "station.labels")
 
 constexpr auto kTempoConfirmacao = std::chrono::milliseconds(800);
 
-// Label runs started and not ended yet, in the whole process.
-std::atomic<int> g_geradoresEmExecucao{0};
+// The generators started and not freed yet, in the whole process. A generator is freed only by
+// the main thread, under this lock, so whoever holds it may still look at any generator listed.
+std::mutex g_geradoresMutex;
+std::map<TGeraEtiquetaTesteira*, std::shared_ptr<TConclusaoGeracao>> g_geradores;
 
 // Window refreshes are best effort: a dataset that cannot be reopened leaves the run going.
 template <typename Work> void ignorandoErros(Work&& work) {
@@ -43,6 +46,16 @@ bool TConclusaoGeracao::aguardarTermino(std::chrono::milliseconds espera) const 
     return m_terminou.wait_for(lock, espera, [this] { return FprocessoTerminado(); });
 }
 
+QStringList TConclusaoGeracao::problemas() const {
+    std::lock_guard lock(m_mutex);
+    return m_problemas;
+}
+
+void TConclusaoGeracao::acrescentarProblema(const QString& texto) {
+    std::lock_guard lock(m_mutex);
+    m_problemas.append(texto);
+}
+
 void TConclusaoGeracao::terminar(bool retorno) {
     {
         std::lock_guard lock(m_mutex);
@@ -57,35 +70,64 @@ std::mutex& SecaoCriticaImpressao() {
     return secao;
 }
 
-TGeraEtiquetaTesteira::TGeraEtiquetaTesteira(const TEtiqueta& etq, bool etqInterna)
-    : TExecucaoEtiqueta(etq, etqInterna) {}
+TGeraEtiquetaTesteira::TGeraEtiquetaTesteira(const TEtiqueta& etq, bool etqInterna, TAvisosGeracao avisos)
+    : TExecucaoEtiqueta(etq, etqInterna), m_avisos(avisos) {}
 
-std::shared_ptr<TConclusaoGeracao> TGeraEtiquetaTesteira::CriarEtq(const TEtiqueta& etq, bool etqInterna) {
-    auto* gerador = new TGeraEtiquetaTesteira(etq, etqInterna);
+std::shared_ptr<TConclusaoGeracao> TGeraEtiquetaTesteira::CriarEtq(const TEtiqueta& etq, bool etqInterna,
+                                                                   TAvisosGeracao avisos) {
+    auto gerador = std::unique_ptr<TGeraEtiquetaTesteira>(new TGeraEtiquetaTesteira(etq, etqInterna, avisos));
     std::shared_ptr<TConclusaoGeracao> conclusao = gerador->m_conclusao;
-    // The generator frees itself on the main thread once its run has ended; the creating thread
-    // (the reading thread) runs no event loop that could do it.
-    if (QCoreApplication* aplicacao = QCoreApplication::instance())
+    // The generator is freed on the main thread once its run has ended; the creating thread (the
+    // reading thread) runs no event loop that could do it.
+    QCoreApplication* aplicacao = QCoreApplication::instance();
+    if (aplicacao) {
         gerador->moveToThread(aplicacao->thread());
-    connect(gerador, &QThread::finished, gerador, &QObject::deleteLater);
-    g_geradoresEmExecucao.fetch_add(1);
-    gerador->start();
-    if (!gerador->isRunning() && !gerador->isFinished()) {
-        // No thread: nothing will ever end this run, so whoever asked for it is told now.
-        g_geradoresEmExecucao.fetch_sub(1);
-        gerador->deleteLater();
-        throw std::runtime_error("the label generator thread could not be started");
+        TGeraEtiquetaTesteira* endereco = gerador.get();
+        connect(
+            gerador.get(), &QThread::finished, aplicacao, [endereco] { recolher(endereco); },
+            Qt::QueuedConnection);
     }
+    // Listed before it starts and checked under the lock: the main thread cannot free it meanwhile,
+    // however soon its run ends.
+    std::lock_guard lock(g_geradoresMutex);
+    gerador->start();
+    if (!gerador->isRunning() && !gerador->isFinished())
+        throw std::runtime_error("the label generator thread could not be started");
+    // Without an application nobody would free it: the run is waited for here.
+    if (!aplicacao) {
+        gerador->wait();
+        return conclusao;
+    }
+    g_geradores.emplace(gerador.release(), conclusao);
     return conclusao;
 }
 
+void TGeraEtiquetaTesteira::recolher(TGeraEtiquetaTesteira* gerador) {
+    {
+        std::lock_guard lock(g_geradoresMutex);
+        if (g_geradores.erase(gerador) == 0)
+            return;
+    }
+    gerador->wait();
+    delete gerador;
+}
+
 void AguardarGeradores() {
-    while (g_geradoresEmExecucao.load() > 0) {
+    {
+        std::lock_guard lock(g_geradoresMutex);
+        for (const auto& [gerador, conclusao] : g_geradores)
+            conclusao->solicitarTermino();
+    }
+    for (;;) {
+        {
+            std::lock_guard lock(g_geradoresMutex);
+            if (g_geradores.empty())
+                return;
+        }
+        // The ended runs are freed by their queued completion step, which runs here.
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
         QThread::msleep(1);
     }
-    // The ended generators delete themselves through this thread's queue.
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 void TGeraEtiquetaTesteira::run() {
@@ -103,15 +145,17 @@ void TGeraEtiquetaTesteira::run() {
                 break;
         }
     } catch (const std::exception& erro) {
-        // The step that failed has already told the operator; the run just ends.
+        // The step that failed has already told the operator; the run just ends, and the label it
+        // was making did not come out.
         qCWarning(lcGerador) << "label run ended by an error:" << erro.what();
+        etiqueta.retornoValidacaoTesteira = false;
     } catch (...) {
         qCWarning(lcGerador) << "label run ended by an unknown error";
+        etiqueta.retornoValidacaoTesteira = false;
     }
     if (travaImpressao.owns_lock())
         travaImpressao.unlock();
     m_conclusao->terminar(etiqueta.retornoValidacaoTesteira);
-    g_geradoresEmExecucao.fetch_sub(1);
 }
 
 void TGeraEtiquetaTesteira::InicializaProcesso() {
@@ -192,9 +236,12 @@ void TGeraEtiquetaTesteira::MostraMensagem() {
     const int tamanho = tamanhoFonteMsg;
     const bool som = disparaSomErro;
     qCInfo(lcGerador) << "message:" << texto;
+    const auto conclusao = m_conclusao;
+    conclusao->acrescentarProblema(texto);
+    if (m_avisos == TAvisosGeracao::SemEspera)
+        return;
     // A run asked to end (its station is stopping) tells the log only: nobody may be left to
     // close the message, and the station's window may be waiting for its threads.
-    const auto conclusao = m_conclusao;
     naThreadPrincipal([&] {
         if (!conclusao->terminoSolicitado())
             shell::ExibirMensagem(texto, tamanho, som);

@@ -25,4 +25,10 @@ QString errorSoundFile() {
     return qEnvironmentVariable("STATION_ERROR_SOUND");
 }
 
+int databaseStallLimitSeconds() {
+    bool ok = false;
+    const int seconds = qEnvironmentVariableIntValue("STATION_DB_STALL_SECONDS", &ok);
+    return ok && seconds >= 0 ? seconds : kDatabaseStallLimitSeconds;
+}
+
 } // namespace shell

@@ -20,4 +20,10 @@ QProcessEnvironment childProcessEnvironment();
 // The error sound of the standard message window: STATION_ERROR_SOUND (a WAV file).
 QString errorSoundFile();
 
+// How long a box waits for a plant database that another program keeps locked before the box is
+// given up (its failure record is written and the line goes on): STATION_DB_STALL_SECONDS, else
+// three minutes.
+inline constexpr int kDatabaseStallLimitSeconds = 180;
+int databaseStallLimitSeconds();
+
 } // namespace shell

@@ -3,10 +3,12 @@
 // box becomes a stock entry with a production record; a rejected one gets its error record.
 #include "common/conventions.h"
 #include "db/database.h"
+#include "labels/label_error.h"
 #include "module/database_services.h"
 #include "records/box_number.h"
 #include "records/production_records.h"
 #include "station/error_codes.h"
+#include "station/pending_labels.h"
 #include "station/reading_thread.h"
 #include "station/supplier_modes.h"
 
@@ -80,40 +82,54 @@ void TThreadLeitura::CicloCaixa() {
     // record; or its error record) is one transaction, committed before its label or its answer
     // leaves the station: a process killed at any instant leaves the box whole or not at all, and a
     // failure leaves nothing of it but the failure record of the turn.
+    // A database that another program keeps locked makes the box wait and try again (from its first
+    // check: nothing of a failed try was kept), within the installation's stall bound.
+    const QString erroDaAquisicao = vERRO;
     bool caixaJaGravada = false;
     double chaveDoErro = 0;
-    try {
-        shell::Data_Base().runBlock([&] {
-            if (comLeitura) {
-                caixaJaGravada = VerificaLeitura();
-                if (caixaJaGravada)
-                    return;
-                // 10. Product and order.
-                if (vERRO.isEmpty())
-                    CarregaDadosProduto(FCodigoProduto);
-                // 11, 12. Pieces and weight; raw-material piece balance.
-                if (vERRO.isEmpty())
-                    VerificaPecasEPeso();
-                if (vERRO.isEmpty())
-                    VerificaSaldoPecas();
-                // 13. Separation lot and samples.
-                if (vERRO.isEmpty())
-                    SeparacaoLote();
-                // 14.1-14.4. Accept: the box's records.
-                if (vERRO.isEmpty())
-                    GravaCaixaAceita();
-            }
-            // 15.2. Reject: the error record.
-            if (!vERRO.isEmpty())
-                chaveDoErro = GravaRegistroDoErro();
-        });
-    } catch (...) {
-        // Nothing of the box was kept: the failure record must not name a stock entry that is not
-        // there (it would also mark the pre-label as used).
-        vIdLoteEntrada = 0;
-        numero_caixa.clear();
-        throw;
-    }
+    aguardandoBanco(QStringLiteral("gravação da caixa"), [&] {
+        vERRO = erroDaAquisicao;
+        caixaJaGravada = false;
+        chaveDoErro = 0;
+        vIdLoteEntradaGravado = 0;
+        m_etiquetaCaixa.reset();
+        m_falhaEtiquetaCaixa.clear();
+        try {
+            shell::Data_Base().runBlock([&] {
+                if (comLeitura) {
+                    caixaJaGravada = VerificaLeitura();
+                    if (caixaJaGravada)
+                        return;
+                    // 10. Product and order.
+                    if (vERRO.isEmpty())
+                        CarregaDadosProduto(FCodigoProduto);
+                    // 11, 12. Pieces and weight; raw-material piece balance.
+                    if (vERRO.isEmpty())
+                        VerificaPecasEPeso();
+                    if (vERRO.isEmpty())
+                        VerificaSaldoPecas();
+                    // 13. Separation lot and samples.
+                    if (vERRO.isEmpty())
+                        SeparacaoLote();
+                    // 14.1-14.4. Accept: the box's records, and its label kept as pending until it
+                    // is out.
+                    if (vERRO.isEmpty()) {
+                        GravaCaixaAceita();
+                        PreparaEtiquetaCaixa(1, numero_caixa);
+                    }
+                }
+                // 15.2. Reject: the error record.
+                if (!vERRO.isEmpty())
+                    chaveDoErro = GravaRegistroDoErro();
+            });
+        } catch (...) {
+            // Nothing of the box was kept: the failure record must not name a stock entry that is
+            // not there (it would also mark the pre-label as used).
+            vIdLoteEntrada = 0;
+            numero_caixa.clear();
+            throw;
+        }
+    });
 
     if (caixaJaGravada) {
         ConfirmaCaixaJaGravada();
@@ -128,7 +144,7 @@ void TThreadLeitura::CicloCaixa() {
         ExecutaBotaoAtualizar();
         // A box whose label failed (ERROR_9992) stays recorded and goes on as rejected too.
         if (!vERRO.isEmpty())
-            chaveDoErro = GravaRegistroDoErro();
+            aguardandoBanco(QStringLiteral("registro do erro"), [&] { chaveDoErro = GravaRegistroDoErro(); });
     }
     // 15. Reject: the error label and the answer.
     if (!vERRO.isEmpty())
@@ -141,6 +157,18 @@ void TThreadLeitura::ConfirmaCaixaJaGravada() {
     // connection dropped after the box was recorded): the box is in stock, and the line is told so.
     Monitoragem(QStringLiteral("Caixa já gravada com esta leitura (lote de entrada %1): resposta repetida")
                     .arg(static_cast<qint64>(vIdLoteEntradaGravado)));
+    // Its label may not have come out (the station stopped before it, or the printer failed): the
+    // box sent again is the moment to print it.
+    std::optional<TEtiquetaPendente> pendente;
+    aguardandoBanco(QStringLiteral("etiqueta pendente"), [&] {
+        try {
+            pendente = EtiquetaPendenteDoLote(shell::Data_Base(), vIdLoteEntradaGravado);
+        } catch (const labels::ErroEtiqueta& erro) {
+            Alertar(erro.message());
+        }
+    });
+    if (pendente)
+        ImprimeEtiquetaPendente(pendente->idLoteEntrada, pendente->requisicao);
     if (vEsteira == kTorfresma)
         ResponderEquipamento(kRespostaAceita);
     Aguardando();

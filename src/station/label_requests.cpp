@@ -2,10 +2,12 @@
 // rejected one. Each fills a label request, starts a label generator and waits until its run has
 // ended, so the next box is read only after this one's label is out.
 #include "common/conventions.h"
+#include "db/errors.h"
 #include "labels/label_generator.h"
 #include "module/database_services.h"
 #include "records/production_records.h"
 #include "station/error_codes.h"
+#include "station/pending_labels.h"
 #include "station/reading_thread.h"
 
 #include <chrono>
@@ -64,103 +66,123 @@ double TThreadLeitura::BuscaLayoutEtiqueta() {
     return Q_Layout_Ordem->fieldByName(QStringLiteral("ID_LAYOUT_EXP")).asFloat();
 }
 
-void TThreadLeitura::GeraEtiquetaCaixa(int quantidade, const QString& numero) {
+labels::TEtiqueta TThreadLeitura::MontaEtiquetaCaixa(int quantidade, const QString& numero) {
+    labels::TEtiqueta etq;
+    etq.imprimeTesteira = true;
+    etq.qtdEtiquetas = quantidade;
+    etq.numeroCaixa = numero;
+    etq.imprimeCodigoFabricaCodBar = parametrosAtuais.valor(QStringLiteral("imprime_empresa")).asFloat() == 1;
+    etq.codigoFabricaCodBar = linhaDaPreEtiqueta(QStringLiteral("codigo_fabrica")).asString();
+    etq.dataProducao = data_producao.asDateTime();
+    etq.dataImpressa = p_data;
+    etq.OrdemProducaoGenerica = generica == 0;
+    etq.utilizaRendimento = utiliza_rendimento.asFloat() == 1;
+    etq.origemProcessoLinha = v_origem;
+    etq.operacaoProcessoTela = Operacao;
+    etq.numeroLote = common::textToNumber(numero_lote, 0, common::formatSettings());
+    validaPesoMinimoMaximo = false;
+    etq.pesoLiquido = Peso_Gravar;
+    etq.pesoPadraoReal = vPesoPadraoReal;
+    etq.pesoBruto = Peso_Gravar + taraAgregada;
+
+    const auto& detalhes = *Q_DetalhesProduto;
+    const auto coluna = [&](const char* nome) { return detalhes.fieldByName(QLatin1String(nome)).value(); };
+    const auto colunaSeHouver = [&](const char* nome) {
+        const auto campo = detalhes.findField(QLatin1String(nome));
+        return campo ? campo->value() : db::Value();
+    };
+    etq.qtdPcMinima = static_cast<std::int32_t>(coluna("qtd_minima_pecas").asInteger());
+    etq.qtdPcMaxima = static_cast<std::int32_t>(coluna("qtd_maxima_pecas").asInteger());
+    etq.unidadeMedidaProduto = coluna("tipo_unidade_medida").asString();
+    etq.idIdioma = db::Value(idioma_padrao);
+    etq.idLayoutImpressao = BuscaLayoutEtiqueta();
+    etq.portaImpressora = parametrosProducao.valor(QStringLiteral("PORTA_IMPRESSORA_1")).asString();
+    etq.pesoMinimo = peso_minimo;
+    etq.pesoMaximo = peso_maximo;
+    etq.codigoSif = parametrosAtuais.valor(QStringLiteral("sif")).asString();
+    etq.idParametroLote = parametro_lote;
+    etq.tipoEmbalagem = db::Value(1);
+
+    // Movement: reprocessing and reclassification lots move stock under their own species.
+    etq.tipoMovimento = tipo_movimento;
+    const QString especieReprocesso = QStringLiteral("REP"), especieReclassificacao = QStringLiteral("RCL");
+    if (operacao_lote == u"RP") {
+        etq.especieMovimento = especieReprocesso;
+        if (const db::Value tipo = parametrosAtuais.valor(QStringLiteral("REPROCESSAMENTO")); !tipo.isNull())
+            etq.tipoMovimento = tipo.asFloat();
+    } else if (operacao_lote == u"RC") {
+        etq.especieMovimento = especieReclassificacao;
+        if (const db::Value tipo = parametrosAtuais.valor(QStringLiteral("RECLASSIFICACAO")); !tipo.isNull())
+            etq.tipoMovimento = tipo.asFloat();
+    } else {
+        etq.especieMovimento = v_especieMovimento;
+    }
+
+    // The label's tare leaves out the reel and the hanger and puts back the packaging that
+    // plastic wrapping replaced.
+    double tara = tresCasas(tresCasas(p_tara) - tresCasas(p_pesoCarretilha));
+    tara = tresCasas(tara - tresCasas(p_pesoGancheira));
+    tara = tresCasas(tara - tresCasas(peso_embalagem_agregado));
+    etq.tara = tara + tresCasas(taraAgregada);
+    etq.taraEmbalagem = tara_embalagem;
+    etq.taraCaixa = peso_embalagem_externa;
+    etq.idLinhaProducao = vLinhaProducao;
+    etq.dataValidade = data_Validade.asDateTime();
+
+    const bool comDadosDoAnimal = Operacao != u"RE" && Origem != u"T";
+    if (comDadosDoAnimal) {
+        if (const db::Value abate = coluna("data_abate"); !abate.isNull())
+            etq.dataAbate = abate;
+        if (const double dias = coluna("dias_congelamento").asFloat(); dias > 0)
+            etq.dataCongelamento = db::Value(db::DateTime{p_data.days + dias});
+        etq.sexo = db::Value(coluna("sexo").asString());
+    }
+    etq.idOrdemVenda = colunaSeHouver("ID_ORDEM_VENDA");
+    etq.idTabelaPcp = colunaSeHouver("ID_TABELA_PCP");
+    etq.idItemTabelaPcp = colunaSeHouver("ID_ITEM_TABELA_PCP");
+    etq.sequencialProduto = coluna("sequencial_produto").asFloat();
+    etq.codigoProduto = coluna("codigo_produto").asString();
+    etq.validaPcPrdRastreabilidade = utilizaControlePC;
+    etq.nomeTerminal = nomeEstacao;
+    etq.idProcesso = processo.valor(QStringLiteral("ID_PROCESSO")).asFloat();
+    etq.agruparProcesso = processo.valor(QStringLiteral("AGRUPAR")).asString();
+    etq.utilizaProcessoProducao = processo.valor(QStringLiteral("POSSUI_PROCESSO_IRMAO")).asFloat() > 1;
+    // The pieces of the box travel with the label too, so a layout can print them.
+    etq.qtdPC = static_cast<std::int32_t>(quantidadePecas());
+
+    return etq;
+}
+
+void TThreadLeitura::PreparaEtiquetaCaixa(int quantidade, const QString& numero) {
     if (FCodigoProduto.trimmed().isEmpty())
         return;
     try {
-        labels::TEtiqueta etq;
-        etq.imprimeTesteira = true;
-        etq.qtdEtiquetas = quantidade;
-        etq.numeroCaixa = numero;
-        etq.imprimeCodigoFabricaCodBar =
-            parametrosAtuais.valor(QStringLiteral("imprime_empresa")).asFloat() == 1;
-        etq.codigoFabricaCodBar = linhaDaPreEtiqueta(QStringLiteral("codigo_fabrica")).asString();
-        etq.dataProducao = data_producao.asDateTime();
-        etq.dataImpressa = p_data;
-        etq.OrdemProducaoGenerica = generica == 0;
-        etq.utilizaRendimento = utiliza_rendimento.asFloat() == 1;
-        etq.origemProcessoLinha = v_origem;
-        etq.operacaoProcessoTela = Operacao;
-        etq.numeroLote = common::textToNumber(numero_lote, 0, common::formatSettings());
-        validaPesoMinimoMaximo = false;
-        etq.pesoLiquido = Peso_Gravar;
-        etq.pesoPadraoReal = vPesoPadraoReal;
-        etq.pesoBruto = Peso_Gravar + taraAgregada;
+        // Its own savepoint: a request that cannot be built leaves the box as it is.
+        shell::Data_Base().runBlock([&] {
+            labels::TEtiqueta etq = MontaEtiquetaCaixa(quantidade, numero);
+            GravarEtiquetaPendente(shell::Data_Base(), vIdLoteEntrada, etq, vLinhaProducao, nomeEstacao);
+            m_etiquetaCaixa = std::move(etq);
+        });
+    } catch (const db::DatabaseUnavailableError&) {
+        throw;
+    } catch (const std::exception& erro) {
+        m_etiquetaCaixa.reset();
+        m_falhaEtiquetaCaixa = QString::fromUtf8(erro.what());
+    }
+}
 
-        const auto& detalhes = *Q_DetalhesProduto;
-        const auto coluna = [&](const char* nome) {
-            return detalhes.fieldByName(QLatin1String(nome)).value();
-        };
-        const auto colunaSeHouver = [&](const char* nome) {
-            const auto campo = detalhes.findField(QLatin1String(nome));
-            return campo ? campo->value() : db::Value();
-        };
-        etq.qtdPcMinima = static_cast<std::int32_t>(coluna("qtd_minima_pecas").asInteger());
-        etq.qtdPcMaxima = static_cast<std::int32_t>(coluna("qtd_maxima_pecas").asInteger());
-        etq.unidadeMedidaProduto = coluna("tipo_unidade_medida").asString();
-        etq.idIdioma = db::Value(idioma_padrao);
-        etq.idLayoutImpressao = BuscaLayoutEtiqueta();
-        etq.portaImpressora = parametrosProducao.valor(QStringLiteral("PORTA_IMPRESSORA_1")).asString();
-        etq.pesoMinimo = peso_minimo;
-        etq.pesoMaximo = peso_maximo;
-        etq.codigoSif = parametrosAtuais.valor(QStringLiteral("sif")).asString();
-        etq.idParametroLote = parametro_lote;
-        etq.tipoEmbalagem = db::Value(1);
-
-        // Movement: reprocessing and reclassification lots move stock under their own species.
-        etq.tipoMovimento = tipo_movimento;
-        const QString especieReprocesso = QStringLiteral("REP"),
-                      especieReclassificacao = QStringLiteral("RCL");
-        if (operacao_lote == u"RP") {
-            etq.especieMovimento = especieReprocesso;
-            if (const db::Value tipo = parametrosAtuais.valor(QStringLiteral("REPROCESSAMENTO"));
-                !tipo.isNull())
-                etq.tipoMovimento = tipo.asFloat();
-        } else if (operacao_lote == u"RC") {
-            etq.especieMovimento = especieReclassificacao;
-            if (const db::Value tipo = parametrosAtuais.valor(QStringLiteral("RECLASSIFICACAO"));
-                !tipo.isNull())
-                etq.tipoMovimento = tipo.asFloat();
-        } else {
-            etq.especieMovimento = v_especieMovimento;
-        }
-
-        // The label's tare leaves out the reel and the hanger and puts back the packaging that
-        // plastic wrapping replaced.
-        double tara = tresCasas(tresCasas(p_tara) - tresCasas(p_pesoCarretilha));
-        tara = tresCasas(tara - tresCasas(p_pesoGancheira));
-        tara = tresCasas(tara - tresCasas(peso_embalagem_agregado));
-        etq.tara = tara + tresCasas(taraAgregada);
-        etq.taraEmbalagem = tara_embalagem;
-        etq.taraCaixa = peso_embalagem_externa;
-        etq.idLinhaProducao = vLinhaProducao;
-        etq.dataValidade = data_Validade.asDateTime();
-
-        const bool comDadosDoAnimal = Operacao != u"RE" && Origem != u"T";
-        if (comDadosDoAnimal) {
-            if (const db::Value abate = coluna("data_abate"); !abate.isNull())
-                etq.dataAbate = abate;
-            if (const double dias = coluna("dias_congelamento").asFloat(); dias > 0)
-                etq.dataCongelamento = db::Value(db::DateTime{p_data.days + dias});
-            etq.sexo = db::Value(coluna("sexo").asString());
-        }
-        etq.idOrdemVenda = colunaSeHouver("ID_ORDEM_VENDA");
-        etq.idTabelaPcp = colunaSeHouver("ID_TABELA_PCP");
-        etq.idItemTabelaPcp = colunaSeHouver("ID_ITEM_TABELA_PCP");
-        etq.sequencialProduto = coluna("sequencial_produto").asFloat();
-        etq.codigoProduto = coluna("codigo_produto").asString();
-        etq.validaPcPrdRastreabilidade = utilizaControlePC;
-        etq.nomeTerminal = nomeEstacao;
-        etq.idProcesso = processo.valor(QStringLiteral("ID_PROCESSO")).asFloat();
-        etq.agruparProcesso = processo.valor(QStringLiteral("AGRUPAR")).asString();
-        etq.utilizaProcessoProducao = processo.valor(QStringLiteral("POSSUI_PROCESSO_IRMAO")).asFloat() > 1;
-        // The pieces of the box travel with the label too, so a layout can print them.
-        etq.qtdPC = static_cast<std::int32_t>(quantidadePecas());
-
+void TThreadLeitura::GeraEtiquetaCaixa(int /*quantidade*/, const QString& /*numero*/) {
+    if (FCodigoProduto.trimmed().isEmpty())
+        return;
+    try {
+        // The request was built, and kept as the box's pending label, with the box.
+        if (!m_etiquetaCaixa)
+            throw std::runtime_error(m_falhaEtiquetaCaixa.toStdString());
         Monitoragem(QStringLiteral("Inicio TGeraEtiquetaTesteira.CriarEtq(etq)"));
         std::shared_ptr<labels::TConclusaoGeracao> conclusao;
         try {
-            conclusao = labels::TGeraEtiquetaTesteira::CriarEtq(etq, false);
+            conclusao = labels::TGeraEtiquetaTesteira::CriarEtq(*m_etiquetaCaixa, false,
+                                                                labels::TAvisosGeracao::SemEspera);
         } catch (const std::exception& erro) {
             Monitoragem(QStringLiteral("Falha ao iniciar a etiqueta da caixa: ") +
                         QString::fromUtf8(erro.what()));
@@ -170,12 +192,52 @@ void TThreadLeitura::GeraEtiquetaCaixa(int quantidade, const QString& numero) {
         if (!conclusao)
             throw std::runtime_error("no label generator to wait for");
         aguardarGerador(*conclusao, *this);
+        ConcluiEtiquetaPendente(vIdLoteEntrada, numero_caixa, *conclusao);
+    } catch (const db::DatabaseUnavailableError&) {
+        throw;
     } catch (const std::exception& erro) {
         Monitoragem(QStringLiteral("Falha na etiqueta da caixa: ") + QString::fromUtf8(erro.what()));
         vERRO = ERROR_9992;
         records::TRegistroProducaoAutomatica registro = registroDaLeitura(vLinhaProducao, ERROR_9992);
         registro.id_tabela_pcp = db::Value(numero_op);
-        records::GravarProducaoAutomatica(*Q_Aux, *Q_InsereProducao_Automatica, registro);
+        aguardandoBanco(QStringLiteral("registro do erro"), [&] {
+            records::GravarProducaoAutomatica(*Q_Aux, *Q_InsereProducao_Automatica, registro);
+        });
+    }
+}
+
+void TThreadLeitura::ConcluiEtiquetaPendente(double idLoteEntrada, const QString& numeroCaixa,
+                                             const labels::TConclusaoGeracao& conclusao) {
+    // A stop cut the wait short: whether the label came out is not known, and the row stays.
+    if (!conclusao.FprocessoTerminado()) {
+        Alertar(QStringLiteral("Etiqueta da caixa %1 sem confirmação de impressão: fica pendente")
+                    .arg(numeroCaixa));
+        return;
+    }
+    bool impressa = false;
+    aguardandoBanco(QStringLiteral("etiqueta pendente"),
+                    [&] { impressa = RegistrarImpressao(shell::Data_Base(), idLoteEntrada, conclusao); });
+    if (!impressa)
+        Alertar(QStringLiteral("Etiqueta da caixa %1 não impressa, fica pendente para reimpressão: %2")
+                    .arg(numeroCaixa, motivoDaFalha(conclusao)));
+}
+
+bool TThreadLeitura::ImprimeEtiquetaPendente(double idLoteEntrada, labels::TEtiqueta requisicao) {
+    // Printed where this station prints now.
+    requisicao.portaImpressora = parametrosProducao.valor(QStringLiteral("PORTA_IMPRESSORA_1")).asString();
+    Monitoragem(QStringLiteral("Imprimindo a etiqueta pendente da caixa ") + requisicao.numeroCaixa);
+    try {
+        const auto conclusao =
+            labels::TGeraEtiquetaTesteira::CriarEtq(requisicao, false, labels::TAvisosGeracao::SemEspera);
+        aguardarGerador(*conclusao, *this);
+        ConcluiEtiquetaPendente(idLoteEntrada, requisicao.numeroCaixa, *conclusao);
+        return conclusao->FprocessoTerminado() && conclusao->retornoValidacaoTesteira();
+    } catch (const db::DatabaseUnavailableError&) {
+        throw;
+    } catch (const std::exception& erro) {
+        Alertar(QStringLiteral("Etiqueta da caixa %1 não impressa, fica pendente para reimpressão: %2")
+                    .arg(requisicao.numeroCaixa, QString::fromUtf8(erro.what())));
+        return false;
     }
 }
 
@@ -194,16 +256,30 @@ bool TThreadLeitura::ImpressaoErro(int qtd, const QString& NumeroCaixa, double i
         etq.idLayoutImpressao = (linhaDaPreEtiquetaConhecida() ? linhaDaPreEtiqueta(colunaLayout)
                                                                : linhaSelecionada.valor(colunaLayout))
                                     .asFloat();
+        // A line without an error layout (the fixed choice of every line has none) prints no error
+        // label: asking for one would only put up a message that holds the line.
+        if (etq.idLayoutImpressao == 0) {
+            Alertar(
+                QStringLiteral("Etiqueta de erro %1 não impressa: a linha não tem layout de etiqueta de erro")
+                    .arg(NumeroCaixa));
+            return false;
+        }
         etq.idLayoutImpressaoSecundaria = 0;
         etq.codigoEmpresa = shell::EmpresaAtual();
         etq.idIdioma = db::Value(idioma != 0 ? idioma : kIdiomaEtiquetaErro);
         etq.atualizaLoteAbate = 0;
         etq.dataBaseName = QStringLiteral("data_base");
         etq.nomeTerminal = nomeEstacao;
-        aguardarGerador(*labels::TGeraEtiquetaTesteira::CriarEtq(etq, false), *this);
-        return true;
+        const auto conclusao =
+            labels::TGeraEtiquetaTesteira::CriarEtq(etq, false, labels::TAvisosGeracao::SemEspera);
+        aguardarGerador(*conclusao, *this);
+        const bool impressa = conclusao->FprocessoTerminado() && conclusao->retornoValidacaoTesteira();
+        if (!impressa && conclusao->FprocessoTerminado())
+            Alertar(QStringLiteral("Etiqueta de erro %1 não impressa: %2")
+                        .arg(NumeroCaixa, motivoDaFalha(*conclusao)));
+        return impressa;
     } catch (const std::exception& erro) {
-        Monitoragem(QStringLiteral("Falha na etiqueta de erro: ") + QString::fromUtf8(erro.what()));
+        Alertar(QStringLiteral("Falha na etiqueta de erro: ") + QString::fromUtf8(erro.what()));
         return false;
     }
 }

@@ -1,17 +1,26 @@
 #include "station/reading_thread.h"
 
 #include "common/conventions.h"
+#include "db/errors.h"
 #include "module/database_services.h"
 #include "module/exception_handler.h"
+#include "module/installation_settings.h"
 #include "records/production_records.h"
 #include "station/station_queries.h"
 #include "station/station_window.h"
 #include "station/supplier_modes.h"
 
+#include <QDeadlineTimer>
+#include <QElapsedTimer>
 #include <QLineEdit>
+#include <QLoggingCategory>
 #include <QPlainTextEdit>
 
 namespace station {
+
+namespace {
+Q_LOGGING_CATEGORY(lcLinha, "station.line")
+} // namespace
 
 TThreadLeitura::TThreadLeitura(TF_ProducaoAutomatizada& janela, QLineEdit* edit,
                                const TFabricaAquisicao& fabrica)
@@ -146,11 +155,17 @@ void TThreadLeitura::run() {
     try {
         while (!terminacaoSolicitada()) {
             LimparCiclo();
-            FRetorno = ObterLeitura();
-            // An empty reading with an acquisition error is a rejected box; without, a new turn.
-            if (!FRetorno.isEmpty() || !vERRO.isEmpty()) {
-                emit leituraObtida(FRetorno, vERRO);
-                CicloCaixa();
+            try {
+                FRetorno = ObterLeitura();
+                // An empty reading with an acquisition error is a rejected box; without, a new turn.
+                if (!FRetorno.isEmpty() || !vERRO.isEmpty()) {
+                    emit leituraObtida(FRetorno, vERRO);
+                    CicloCaixa();
+                    // The database took this box: it takes what was kept while it could not.
+                    GravarRegistrosAtrasados();
+                }
+            } catch (const db::DatabaseUnavailableError& falha) {
+                AbandonarCaixa(QString::fromUtf8(falha.what()));
             }
         }
     } catch (const std::exception& falha) {
@@ -159,6 +174,7 @@ void TThreadLeitura::run() {
         RegistrarFalhaDoTurno(QStringLiteral("Erro desconhecido"));
     }
 
+    GravarRegistrosAtrasados(true);
     pesagemAtiva = false;
     if (const auto equipamento = aquisicao()) {
         try {
@@ -185,6 +201,85 @@ void TThreadLeitura::RegistrarFalhaDoTurno(const QString& mensagem) {
         Monitoragem(QStringLiteral("ERRO: ") + QString::fromUtf8(falha.what()));
     }
     ExecutaBotaoAtualizar();
+}
+
+void TThreadLeitura::aguardandoBanco(const QString& etapa, const std::function<void()>& passo) {
+    const qint64 limiteMs = qint64{shell::databaseStallLimitSeconds()} * 1000;
+    QElapsedTimer espera;
+    for (int tentativa = 1;; ++tentativa) {
+        try {
+            passo();
+            if (espera.isValid()) {
+                Alertar(QStringLiteral("Banco de dados disponível novamente (%1) após %2 s")
+                            .arg(etapa)
+                            .arg(espera.elapsed() / 1000));
+                Sincronizar();
+            }
+            return;
+        } catch (const db::DatabaseUnavailableError& falha) {
+            if (!espera.isValid())
+                espera.start();
+            const QString texto = QString::fromUtf8(falha.what());
+            if (terminacaoSolicitada() || espera.elapsed() >= limiteMs) {
+                Alertar(QStringLiteral("Banco de dados indisponível (%1) há %2 s: desistindo (%3)")
+                            .arg(etapa)
+                            .arg(espera.elapsed() / 1000)
+                            .arg(texto));
+                throw;
+            }
+            Alertar(QStringLiteral("Banco de dados indisponível (%1), tentativa %2: %3")
+                        .arg(etapa)
+                        .arg(tentativa)
+                        .arg(texto));
+            mostrarStatus(tr("Banco de dados indisponível - aguardando (tentativa %1)...").arg(tentativa));
+            const QDeadlineTimer pausa(kPausaBancoMs);
+            while (!pausa.hasExpired())
+                if (!aguardarPasso())
+                    break;
+        }
+    }
+}
+
+void TThreadLeitura::AbandonarCaixa(const QString& mensagem) {
+    // A box whose checks had rejected it keeps its code; any other is recorded as not stocked.
+    const QString texto =
+        vERRO.isEmpty() ? QStringLiteral("Banco de dados indisponível: caixa não gravada (%1)").arg(mensagem)
+                        : vERRO;
+    Alertar(QStringLiteral("Caixa não gravada, registro guardado até o banco voltar: ") + texto);
+    m_registrosAtrasados.push_back(registroDaLeitura(linhaDoRegistro(), texto));
+    if (vEsteira == kTorfresma)
+        ResponderEquipamento(QStringLiteral("400: ") + texto);
+    if (vEsteira == kAsuan || vEsteira == kTorfresma)
+        FStringAnterior = FRetorno;
+    Aguardando();
+    ExecutaBotaoAtualizar();
+}
+
+void TThreadLeitura::GravarRegistrosAtrasados(bool ultimaVez) {
+    bool bancoRecusou = false;
+    while (!m_registrosAtrasados.empty()) {
+        const records::TRegistroProducaoAutomatica& registro = m_registrosAtrasados.front();
+        QString falha;
+        try {
+            // Once the database refused one, the others are not tried: each would wait as long.
+            if (bancoRecusou)
+                falha = QStringLiteral("banco de dados indisponível");
+            else
+                records::GravarProducaoAutomatica(*Q_Aux, *Q_InsereProducao_Automatica, registro);
+        } catch (const std::exception& erro) {
+            falha = QString::fromUtf8(erro.what());
+        }
+        if (!falha.isEmpty()) {
+            if (!ultimaVez)
+                return; // kept for the next box the database takes
+            bancoRecusou = true;
+            // The run ends: the log keeps what the database would not.
+            Alertar(QStringLiteral("ERRO: registro não gravado (%1): linha %2, leitura \"%3\", %4")
+                        .arg(falha, registro.id_linha_producao.asString(), registro.string_plc.asString(),
+                             registro.mensagem_erro.asString()));
+        }
+        m_registrosAtrasados.pop_front();
+    }
 }
 
 records::TRegistroProducaoAutomatica TThreadLeitura::registroDaLeitura(int linha,
@@ -277,6 +372,11 @@ void TThreadLeitura::ExecutaBotaoAtualizar() {
 
 void TThreadLeitura::Monitoragem(const QString& texto) const {
     m_janela->Monitoragem(texto);
+}
+
+void TThreadLeitura::Alertar(const QString& texto) const {
+    qCWarning(lcLinha).noquote() << nomeEstacao << texto;
+    Monitoragem(texto);
 }
 
 } // namespace station

@@ -5,6 +5,7 @@
 
 #include "db/query.h"
 #include "db/value.h"
+#include "labels/label_record.h"
 #include "records/production_records.h"
 #include "station/received_text.h"
 #include "station/row_snapshot.h"
@@ -13,12 +14,17 @@
 #include <QThread>
 #include <array>
 #include <atomic>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
 
 class QLineEdit;
+
+namespace labels {
+class TConclusaoGeracao;
+}
 
 namespace station {
 
@@ -89,6 +95,9 @@ public:
     void Sincronizar();
     void ExecutaBotaoAtualizar();
     void Monitoragem(const QString& texto) const;
+    // What an operator must learn of even when nobody watches the log: the window's log and the
+    // process's log (warnings of "station.line").
+    void Alertar(const QString& texto) const;
     // Reading thread: the answer to line equipment that connects to the station ("200: ..." or
     // "400: ..."), written on its connection from the socket's own thread. Returns at once when a
     // stop was requested.
@@ -105,6 +114,14 @@ public:
     bool terminacaoSolicitada() const { return isInterruptionRequested(); }
     bool aguardarPasso() const;
     static constexpr int kPassoEsperaMs = 5;
+
+    // Runs `passo`, and again while the plant database is unavailable (another program holds it
+    // locked past the busy timeout), pausing between tries, for as long as the installation's stall
+    // bound allows; the status line and the log say so meanwhile. Past the bound, or once a stop
+    // was asked for, the unavailability goes on to the caller. `passo` must leave nothing behind
+    // when it fails (a transaction rolled back, a read).
+    void aguardandoBanco(const QString& etapa, const std::function<void()>& passo);
+    static constexpr int kPausaBancoMs = 1000;
 
     // Links to the window, captured on the user-interface thread.
     QLineEdit* FEdit = nullptr;
@@ -210,6 +227,18 @@ private:
     // Labels (label_requests.cpp): the box label of an accepted box (ERROR_9992 with its record
     // when the request fails), the layout it uses, and the error label of a rejected box.
     void GeraEtiquetaCaixa(int quantidade, const QString& numero);
+    // Inside the box's transaction: the box label's request, kept with the box as its pending label
+    // (see pending_labels.h). A failure of the request itself leaves the box alone and is reported
+    // by GeraEtiquetaCaixa (ERROR_9992); an unavailable database fails the box's transaction.
+    void PreparaEtiquetaCaixa(int quantidade, const QString& numero);
+    labels::TEtiqueta MontaEtiquetaCaixa(int quantidade, const QString& numero);
+    std::optional<labels::TEtiqueta> m_etiquetaCaixa;
+    QString m_falhaEtiquetaCaixa;
+    // Prints a label kept as pending and records the outcome; false when it did not come out.
+    bool ImprimeEtiquetaPendente(double idLoteEntrada, labels::TEtiqueta requisicao);
+    // The end of a printing of a pending label: the row goes, or the failure is counted and told.
+    void ConcluiEtiquetaPendente(double idLoteEntrada, const QString& numeroCaixa,
+                                 const labels::TConclusaoGeracao& conclusao);
     double BuscaLayoutEtiqueta();
     bool ImpressaoErro(int qtd, const QString& NumeroCaixa, double idioma);
     // The production date of this turn's box: the server's date, the day before while the
@@ -222,6 +251,13 @@ private:
     // The piece count of the reading (an empty count is 0).
     double quantidadePecas() const;
     void RegistrarFalhaDoTurno(const QString& mensagem);
+    // A box given up because the database stayed unavailable past the stall bound: its record is
+    // kept until the database takes it, the line equipment is answered and the line goes on.
+    void AbandonarCaixa(const QString& mensagem);
+    // Writes the records kept while the database was unavailable (each at most once); with
+    // `ultimaVez`, those it still refuses are written to the log in full.
+    void GravarRegistrosAtrasados(bool ultimaVez = false);
+    std::deque<records::TRegistroProducaoAutomatica> m_registrosAtrasados;
     int linhaDoRegistro() const;
     // The production record of this turn's reading: its line and message, the reading, the
     // pre-label, the stock entry when one was written and the production date (the order is left to

@@ -73,19 +73,19 @@ private slots:
         const QString erro = QString::fromUtf8(impressora.payloads().at(1));
         QVERIFY2(erro.contains(registro) && erro.contains(QStringLiteral("ERROR_0009")), qPrintable(erro));
 
-        // An order item without a layout: the operator is told, the box stays recorded, no label.
+        // An order item without a layout: the box stays recorded and its label pending, with the
+        // reason; nothing waits for an operator and nothing is printed.
         executar(QStringLiteral("update zolta_pcp.item_tabela_pcp set id_layout_exp = null "
                                 "where id_tabela_pcp = 4"));
-        QStringList avisos;
-        m_semAvisos = std::make_unique<ModalAnswer>([&](QWidget* janela) {
-            auto* mensagem = qobject_cast<shell::TF_MensagemPadrao*>(janela);
-            QVERIFY(mensagem);
-            avisos << mensagem->lblMsg->text();
-            mensagem->btnOk->click();
-        });
         QCOMPARE(enviar(leitura("1001", "100039", "12", "20800")), QStringLiteral("200: Transação OK"));
         QCOMPARE(ultimo().mensagem, kAceita);
-        QCOMPARE(avisos, QStringList{QStringLiteral("Verifique a existência do Layout Informado(0)!")});
+        const db::ResultSet pendente = m_estacao->host().execute(
+            QStringLiteral("select numero_caixa, tentativas, motivo from zolta_pcp.etiqueta_caixa_pendente"));
+        QCOMPARE(pendente.rows.size(), size_t(1));
+        QCOMPARE(pendente.rows[0][0].asString(), ultimo().numeroCaixa.asString());
+        QCOMPARE(pendente.rows[0][1].asInteger(), 1);
+        QCOMPARE(pendente.rows[0][2].asString(),
+                 QStringLiteral("Verifique a existência do Layout Informado(0)!"));
         QTest::qWait(200);
         QCOMPARE(impressora.payloads().size(), size_t(2));
     }
