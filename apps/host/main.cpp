@@ -32,7 +32,14 @@
 
 namespace {
 
-enum ExitCode { Ok = 0, ErrorReported = 1, DatabaseUnavailable = 2, ModuleUnavailable = 3, BadOptions = 4 };
+enum ExitCode {
+    Ok = 0,
+    ErrorReported = 1,
+    DatabaseUnavailable = 2,
+    ModuleUnavailable = 3,
+    BadOptions = 4,
+    LabelNotReprinted = 5
+};
 
 struct Options {
     QString database;
@@ -46,6 +53,7 @@ struct Options {
     bool start = false;   // press the start button once the window is open
     QString screenshot;   // where to save a picture of the window before it closes
     bool summary = false; // sum up the production records of the run once it ends
+    QString reprint;      // the box number whose pending label to print again
 };
 
 void printError(const QString& text) {
@@ -133,8 +141,13 @@ bool parseOptions(const QApplication& app, Options& options) {
     const QCommandLineOption summary(
         QStringLiteral("summary"),
         QStringLiteral("Ao terminar, resume as caixas que a estação tratou nesta execução."));
-    parser.addOptions(
-        {database, company, language, workstation, user, modal, runFor, line, start, screenshot, summary});
+    const QCommandLineOption reprint(
+        QStringLiteral("reprint"),
+        QStringLiteral("Reimprime a etiqueta pendente desta caixa na impressora da estação; sem --start "
+                       "nem --run-for, a estação fecha quando a reimpressão termina."),
+        QStringLiteral("número"));
+    parser.addOptions({database, company, language, workstation, user, modal, runFor, line, start, screenshot,
+                       summary, reprint});
     parser.process(app);
     options.database = parser.value(database);
     options.company = parser.value(company);
@@ -151,6 +164,7 @@ bool parseOptions(const QApplication& app, Options& options) {
     options.start = parser.isSet(start);
     options.screenshot = parser.value(screenshot);
     options.summary = parser.isSet(summary);
+    options.reprint = parser.value(reprint).trimmed();
     bool ok = false;
     options.runForSeconds = parser.value(runFor).toInt(&ok);
     if (options.database.isEmpty() || !ok || options.runForSeconds < 0) {
@@ -199,6 +213,17 @@ bool operateStation(QWidget* window, const Options& options) {
         }
         lines->setCurrentIndex(index);
         std::printf("Linha selecionada: %s.\n", qUtf8Printable(lines->currentText()));
+    }
+    if (!options.reprint.isEmpty()) {
+        auto* number = window->findChild<QLineEdit*>(QStringLiteral("edtCaixaReimpressao"));
+        auto* button = window->findChild<QPushButton*>(QStringLiteral("btnReimprimir"));
+        if (!number || !button) {
+            printError(QStringLiteral("A janela da estação não oferece a reimpressão."));
+            return false;
+        }
+        number->setText(options.reprint);
+        button->click();
+        std::printf("Reimpressão pedida: caixa %s.\n", qUtf8Printable(options.reprint));
     }
     if (options.start) {
         auto* button = window->findChild<QPushButton*>(QStringLiteral("btnInicio"));
@@ -268,7 +293,10 @@ int main(int argc, char** argv) {
     Options options;
     if (!parseOptions(app, options))
         return BadOptions;
-    if (options.runForSeconds == 0 && QGuiApplication::platformName() == QLatin1String("offscreen")) {
+    // A reprint alone closes the station itself once it is over.
+    const bool reprintOnly = !options.reprint.isEmpty() && !options.start && options.runForSeconds == 0;
+    if (options.runForSeconds == 0 && !reprintOnly &&
+        QGuiApplication::platformName() == QLatin1String("offscreen")) {
         printError(QStringLiteral("Sem tela, ninguém poderia fechar a estação: informe --run-for."));
         return BadOptions;
     }
@@ -298,7 +326,7 @@ int main(int argc, char** argv) {
     if (QGuiApplication::platformName() == QLatin1String("offscreen"))
         answerer = std::make_unique<UnattendedAnswerer>();
     // The operator acts once the window is up (a message shown before it runs its own loop).
-    const bool operate = !options.line.isEmpty() || options.start;
+    const bool operate = !options.line.isEmpty() || options.start || !options.reprint.isEmpty();
     bool operated = false;
     bool operationFailed = false;
     QTimer operatorTimer;
@@ -316,6 +344,24 @@ int main(int argc, char** argv) {
     });
     if (operate)
         operatorTimer.start();
+    // The end of the reprint: its outcome as the window shows it, and the window closed when the
+    // reprint was all the run was for.
+    QTimer reprintTimer;
+    reprintTimer.setInterval(50);
+    QObject::connect(&reprintTimer, &QTimer::timeout, &app, [&] {
+        QWidget* window = stationWindow();
+        auto* button = window ? window->findChild<QPushButton*>(QStringLiteral("btnReimprimir")) : nullptr;
+        if (!operated || !button || !button->isEnabled())
+            return;
+        reprintTimer.stop();
+        if (auto* outcome = window->findChild<QLabel*>(QStringLiteral("lblReimpressao")))
+            std::printf("Reimpressão: %s\n", qUtf8Printable(outcome->text()));
+        std::fflush(stdout);
+        if (reprintOnly)
+            window->close();
+    });
+    if (!options.reprint.isEmpty())
+        reprintTimer.start();
     if (options.runForSeconds > 0)
         QTimer::singleShot(options.runForSeconds * 1000, &app, [&options] {
             reportStation(options);
@@ -356,6 +402,22 @@ int main(int argc, char** argv) {
     const int errors = answerer ? answerer->errorsShown() : 0;
     std::printf("Estação encerrada%s.\n",
                 errors ? qPrintable(QStringLiteral(" com %1 erro(s)").arg(errors)) : "");
+    // The box's label is printed when its row is gone.
+    bool labelStillPending = false;
+    if (!options.reprint.isEmpty()) {
+        try {
+            db::TQuery pending(
+                &database, QStringLiteral("select count(*) pendentes from zolta_pcp.etiqueta_caixa_pendente "
+                                          "where numero_caixa = :numero_caixa"));
+            pending.paramByName(QStringLiteral("numero_caixa")).setAsString(options.reprint);
+            pending.open();
+            labelStillPending = pending.fieldByName(QStringLiteral("pendentes")).asInteger() > 0;
+        } catch (const std::exception& e) {
+            printError(QStringLiteral("Não foi possível confirmar a reimpressão: %1")
+                           .arg(QString::fromUtf8(e.what())));
+            return DatabaseUnavailable;
+        }
+    }
     if (options.summary) {
         try {
             const QString station =
@@ -368,5 +430,7 @@ int main(int argc, char** argv) {
             return DatabaseUnavailable;
         }
     }
+    if (labelStillPending)
+        return LabelNotReprinted;
     return errors ? ErrorReported : Ok;
 }

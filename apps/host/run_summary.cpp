@@ -98,6 +98,21 @@ QString runSummary(db::TDatabase& database, qint64 afterRecord, const QString& w
         list(lines, failures);
     }
 
+    // The run's stocked boxes whose label is still pending (not seen printed), to print again.
+    db::TQuery pending(&database, QStringLiteral("select count(*) caixas, min(ep.numero_caixa) primeira "
+                                                 "from zolta_pcp.etiqueta_caixa_pendente ep "
+                                                 "where ep.id_lote_entrada in "
+                                                 "(select pa.id_lote_entrada "
+                                                 "from zolta_pcp.producao_automatica pa "
+                                                 "where pa.id_producao_automatica > :inicio)"));
+    pending.paramByName(QStringLiteral("inicio")).setAsInteger(afterRecord);
+    pending.open();
+    if (const qint64 count = pending.fieldByName(QStringLiteral("caixas")).asInteger(); count > 0)
+        lines << QStringLiteral(
+                     "Etiquetas não impressas: %1 (pendentes para reimpressão, a primeira da caixa %2)")
+                     .arg(count)
+                     .arg(pending.fieldByName(QStringLiteral("primeira")).asString());
+
     // The separation lots the run's boxes were weighed into, and the boxes it pulled from them as
     // samples (ERROR_0020).
     db::TQuery lots(&database, QStringLiteral("select count(distinct pe.id_lote_separacao) lotes, "

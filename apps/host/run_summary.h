@@ -14,8 +14,9 @@ qint64 lastProductionRecord(db::TDatabase& database);
 // The summary of the production records above `afterRecord`, one item a line: the boxes read, the
 // accepted ones ("Gerado Lote Entrada") with the stock entries those records link and their net
 // weight, the rejected ones per error code ("ERROR_nnnn: text", the text of the code's first record),
-// the failed turns (any other text) per text, and, when the run's boxes were weighed into separation
-// lots, how many lots and how many samples were pulled from them; then, for a workstation, where its
+// the failed turns (any other text) per text, the run's boxes whose label is still pending (not seen
+// printed), and, when the run's boxes were weighed into separation lots, how many lots and how many
+// samples were pulled from them; then, for a workstation, where its
 // labels went (its label printer port). Numbers in the workstation's format.
 QString runSummary(db::TDatabase& database, qint64 afterRecord, const QString& workstation = QString());
 

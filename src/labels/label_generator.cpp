@@ -112,6 +112,11 @@ void TGeraEtiquetaTesteira::recolher(TGeraEtiquetaTesteira* gerador) {
     delete gerador;
 }
 
+int GeradoresVivos() {
+    std::lock_guard lock(g_geradoresMutex);
+    return static_cast<int>(g_geradores.size());
+}
+
 void AguardarGeradores() {
     {
         std::lock_guard lock(g_geradoresMutex);

@@ -48,6 +48,8 @@ private:
 // generator has been freed (the module is being released: nothing of a run may be left queued on
 // the main thread). Every run is asked to end first, and runs asked to end show no more messages.
 void AguardarGeradores();
+// How many generators are started and not freed yet, in the whole process.
+int GeradoresVivos();
 
 // Where a run's problems go: a message the operator closes, or only the run's completion and the
 // log (a station that runs with nobody at the keyboard must not wait for someone to close it).

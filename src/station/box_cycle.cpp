@@ -167,8 +167,10 @@ void TThreadLeitura::ConfirmaCaixaJaGravada() {
             Alertar(erro.message());
         }
     });
-    if (pendente)
+    if (pendente) {
         ImprimeEtiquetaPendente(pendente->idLoteEntrada, pendente->requisicao);
+        ExecutaBotaoAtualizar();
+    }
     if (vEsteira == kTorfresma)
         ResponderEquipamento(kRespostaAceita);
     Aguardando();

@@ -27,6 +27,8 @@ const std::vector<TMainTableModel::Coluna>& TMainTableModel::colunas() {
         {QT_TRANSLATE_NOOP("station::TMainTableModel", "OP"), "OP", F::Texto, true},
         {QT_TRANSLATE_NOOP("station::TMainTableModel", "Número"), "NUMERO_CAIXA", F::Texto, false},
         {QT_TRANSLATE_NOOP("station::TMainTableModel", "Mensagem"), "MENSAGEM", F::Texto, false},
+        {QT_TRANSLATE_NOOP("station::TMainTableModel", "Etiqueta pendente"), "ETIQUETA_PENDENTE", F::Texto,
+         false},
     };
     return lista;
 }
@@ -60,7 +62,8 @@ void TMainTableModel::carregar(db::DateTime dia, std::int64_t linha) {
     m_indiceDaColuna.clear();
     for (const Coluna& coluna : colunas())
         m_indiceDaColuna.push_back(indiceDoCampo(QLatin1String(coluna.campo)));
-    m_indiceMensagem = m_indiceDaColuna.back();
+    m_indiceMensagem = indiceDoCampo(QStringLiteral("MENSAGEM"));
+    m_indiceEtiquetaPendente = indiceDoCampo(QStringLiteral("ETIQUETA_PENDENTE"));
     m_indiceChave = indiceDoCampo(QStringLiteral("ID_PRODUCAO_AUTOMATICA"));
     m_linhas.clear();
     acrescentar(std::move(pagina));
@@ -128,6 +131,9 @@ QVariant TMainTableModel::data(const QModelIndex& index, int role) const {
     case Qt::DisplayRole:
         return indice < 0 ? QString() : texto(linha[indice], coluna.formato);
     case Qt::BackgroundRole: {
+        // A box whose label is pending stands out from every other row.
+        if (m_indiceEtiquetaPendente >= 0 && !linha[m_indiceEtiquetaPendente].isNull())
+            return corEtiquetaPendente();
         const QColor cor = corDaMensagem(m_indiceMensagem < 0 ? db::Value() : linha[m_indiceMensagem]);
         return cor.isValid() ? QVariant(cor) : QVariant();
     }

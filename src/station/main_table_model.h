@@ -17,6 +17,8 @@ public:
     // Colours of the legend: general errors, and a box already used.
     static QColor corErroGeral() { return QColor(255, 117, 117); }
     static QColor corCaixaUtilizada() { return QColor(255, 255, 128); }
+    // A stocked box whose label is pending (not seen printed).
+    static QColor corEtiquetaPendente() { return QColor(255, 178, 102); }
     // The row colour of a message: code 5 pale yellow, codes 1-4 and 6-9999 salmon, else none.
     static QColor corDaMensagem(const db::Value& mensagem);
 
@@ -58,6 +60,7 @@ private:
     std::vector<int> m_indiceDaColuna; // grid column -> result column (-1: absent)
     int m_indiceChave = -1;
     int m_indiceMensagem = -1;
+    int m_indiceEtiquetaPendente = -1;
     bool m_haMais = false;
 };
 

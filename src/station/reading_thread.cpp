@@ -367,7 +367,15 @@ void TThreadLeitura::Sincronizar() {
 }
 
 void TThreadLeitura::ExecutaBotaoAtualizar() {
-    enfileirar([](TF_ProducaoAutomatizada& janela) { janela.btnatualizarClick(); });
+    enfileirar([](TF_ProducaoAutomatizada& janela) {
+        // A database held by another program makes the refresh wait for its next chance, not put
+        // up an error window per box.
+        try {
+            janela.btnatualizarClick();
+        } catch (const db::DatabaseUnavailableError& falha) {
+            janela.Monitoragem(QStringLiteral("Lista não atualizada: ") + QString::fromUtf8(falha.what()));
+        }
+    });
 }
 
 void TThreadLeitura::Monitoragem(const QString& texto) const {

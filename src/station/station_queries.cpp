@@ -94,8 +94,8 @@ QString MainTable(bool todasAsLinhas) {
     // One select in key order, so that an index on (line,) day and key serves it and a load stops
     // after :linhas rows whatever the size of the day and of the history. A record whose pre-label
     // exists is listed when it came from the station (origem_automatica = 1) and its product exists,
-    // with the product and its stock entry; one whose pre-label does not exist, with its own order
-    // and nothing of a stock entry.
+    // with the product and its stock entry (and why its label is pending, when it is); one whose
+    // pre-label does not exist, with its own order and nothing of a stock entry.
     return QStringLiteral(
                "select pa.id_producao_automatica, to_char(pa.id_pre_etiqueta) id_pre_etiqueta,\n"
                "       pa.id_linha_producao, pa.data_criacao, pa.mensagem_erro mensagem, le.data_etiqueta,\n"
@@ -103,12 +103,13 @@ QString MainTable(bool todasAsLinhas) {
                "       le.peso + decode(nvl(pr.tara_producao, 0), 0, le.tara_total, pr.tara_producao) peso,\n"
                "       decode(nvl(pr.tara_producao, 0), 0, le.tara_total, pr.tara_producao) tara,\n"
                "       nvl(le.peso, pe.peso_liquido) peso_liquido, pr.codigo_produto,\n"
-               "       pr.descricao descproduto, le.quantidade qtd_pecas\n"
+               "       pr.descricao descproduto, le.quantidade qtd_pecas, ep.motivo etiqueta_pendente\n"
                "  from zolta_pcp.producao_automatica pa\n"
                "  left join zolta_pcp.pre_etiqueta pe on pe.id_pre_etiqueta = pa.id_pre_etiqueta\n"
                "  left join zolta_ven.produto pr on pr.sequencial_produto = pe.sequencial_produto\n"
                "  left join zolta_pcp.lote_entrada le on le.id_lote_entrada = pa.id_lote_entrada\n"
                "                                     and pe.id_pre_etiqueta is not null\n"
+               "  left join zolta_pcp.etiqueta_caixa_pendente ep on ep.id_lote_entrada = le.id_lote_entrada\n"
                " where trunc(pa.data_criacao) = :data_criacao\n") +
            (todasAsLinhas ? QStringLiteral("   and :id_linha_producao = 0\n")
                           : QStringLiteral("   and pa.id_linha_producao = :id_linha_producao\n")) +

@@ -2,12 +2,15 @@
 
 #include "common/code_page.h"
 #include "common/conventions.h"
+#include "labels/label_error.h"
+#include "labels/label_generator.h"
 #include "module/database_services.h"
 #include "module/exception_handler.h"
 #include "module/window_keys.h"
 #include "station/equipment_acquisition.h"
 #include "station/error_codes.h"
 #include "station/main_table_model.h"
+#include "station/pending_labels.h"
 #include "station/station_queries.h"
 #include "station/supplier_modes.h"
 
@@ -202,7 +205,26 @@ void TF_ProducaoAutomatizada::criarControles() {
     legenda->addWidget(pnERROR_0005);
     lblCaixaUtilizada = new QLabel(pnLegenda);
     legenda->addWidget(lblCaixaUtilizada);
+    pnEtiquetaPendente =
+        amostraDeCor(TMainTableModel::corEtiquetaPendente(), pnLegenda, QStringLiteral("pnEtiquetaPendente"));
+    legenda->addWidget(pnEtiquetaPendente);
+    lblEtiquetaPendente = new QLabel(pnLegenda);
+    legenda->addWidget(lblEtiquetaPendente);
     legenda->addStretch();
+    lblEtiquetasPendentes = new QLabel(pnLegenda);
+    lblEtiquetasPendentes->setObjectName(QStringLiteral("lblEtiquetasPendentes"));
+    legenda->addWidget(lblEtiquetasPendentes);
+    edtCaixaReimpressao = new QLineEdit(pnLegenda);
+    edtCaixaReimpressao->setObjectName(QStringLiteral("edtCaixaReimpressao"));
+    edtCaixaReimpressao->setMaxLength(30);
+    edtCaixaReimpressao->setMaximumWidth(200);
+    legenda->addWidget(edtCaixaReimpressao);
+    btnReimprimir = new QPushButton(pnLegenda);
+    btnReimprimir->setObjectName(QStringLiteral("btnReimprimir"));
+    legenda->addWidget(btnReimprimir);
+    lblReimpressao = new QLabel(pnLegenda);
+    lblReimpressao->setObjectName(QStringLiteral("lblReimpressao"));
+    legenda->addWidget(lblReimpressao);
     cbMonitorar = new QCheckBox(pnLegenda);
     cbMonitorar->setObjectName(QStringLiteral("cbMonitorar"));
     legenda->addWidget(cbMonitorar);
@@ -221,6 +243,9 @@ void TF_ProducaoAutomatizada::criarControles() {
     mmMonitorar->setVisible(false);
     principal->addWidget(pnlLog, 1);
 
+    m_timerReimpressao = new QTimer(this);
+    m_timerReimpressao->setInterval(kIntervaloReimpressaoMs);
+
     TimerThread = new QTimer(this);
     TimerThread->setObjectName(QStringLiteral("TimerThread"));
     TimerThread->setInterval(kIntervaloReinicioMs);
@@ -234,6 +259,18 @@ void TF_ProducaoAutomatizada::criarControles() {
     connect(btnatualizar, &QToolButton::clicked, this, guardado([this] { btnatualizarClick(); }));
     connect(btnTabelaErros, &QToolButton::clicked, this, guardado([this] { btnTabelaErrosClick(); }));
     connect(cbMonitorar, &QCheckBox::clicked, this, guardado([this] { cbMonitorarClick(); }));
+    connect(btnReimprimir, &QPushButton::clicked, this, guardado([this] { btnReimprimirClick(); }));
+    connect(edtCaixaReimpressao, &QLineEdit::returnPressed, this, guardado([this] { btnReimprimirClick(); }));
+    connect(m_timerReimpressao, &QTimer::timeout, this, guardado([this] { concluirReimpressao(); }));
+    // A row whose label is pending offers its box for the reprint.
+    connect(cxGrid1->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this](const QModelIndex& atual) {
+                if (!atual.isValid())
+                    return;
+                if (!cxGrid1DBTableView1->valor(atual.row(), QStringLiteral("ETIQUETA_PENDENTE")).isNull())
+                    edtCaixaReimpressao->setText(
+                        cxGrid1DBTableView1->valor(atual.row(), QStringLiteral("NUMERO_CAIXA")).asString());
+            });
     connect(edtprogresso, &QLineEdit::textChanged, this, [this] { edtprogressoChange(); });
     connect(TimerThread, &QTimer::timeout, this, guardado([this] { TimerThreadTimer(); }));
     connect(cxDateEdit1, &QDateEdit::dateChanged, this, guardado([this] { AtualizaBotaoInicio(); }));
@@ -259,6 +296,9 @@ void TF_ProducaoAutomatizada::retranslateUi() {
     lblLegendas->setText(tr("Legendas:"));
     lblErrosGerais->setText(tr("Erros gerais"));
     lblCaixaUtilizada->setText(tr("Caixa já utilizada"));
+    lblEtiquetaPendente->setText(tr("Etiqueta não impressa"));
+    edtCaixaReimpressao->setPlaceholderText(tr("Número da caixa"));
+    btnReimprimir->setText(tr("Reimprimir etiqueta"));
     cbMonitorar->setText(tr("Monitorar"));
     btnInicio->setText(m_emExecucao ? textoBotaoParar() : textoBotaoIniciar());
     cxGrid1DBTableView1->retraduzir();
@@ -449,6 +489,68 @@ void TF_ProducaoAutomatizada::btnatualizarClick() {
                                   Q_Empresa.active() && !Q_Empresa.isEmpty()
                                       ? Q_Empresa.fieldByName(QStringLiteral("ID_LINHA_PRODUCAO")).asInteger()
                                       : 0);
+    AtualizaEtiquetasPendentes();
+}
+
+void TF_ProducaoAutomatizada::AtualizaEtiquetasPendentes() {
+    // Of every line: a label is printed again wherever its box was weighed.
+    const int pendentes = ContarEtiquetasPendentes(shell::Data_Base(), 0);
+    lblEtiquetasPendentes->setText(tr("Etiquetas pendentes: %1").arg(pendentes));
+    QPalette paleta = lblEtiquetasPendentes->palette();
+    paleta.setColor(QPalette::WindowText,
+                    pendentes > 0 ? QColor(Qt::red) : palette().color(QPalette::WindowText));
+    lblEtiquetasPendentes->setPalette(paleta);
+}
+
+void TF_ProducaoAutomatizada::btnReimprimirClick() {
+    if (m_reimpressao)
+        return; // one at a time: the button is back once this one is over
+    const QString numero = edtCaixaReimpressao->text().trimmed();
+    if (numero.isEmpty()) {
+        lblReimpressao->setText(tr("Informe o número da caixa"));
+        return;
+    }
+    std::optional<TEtiquetaPendente> pendente;
+    try {
+        pendente = EtiquetaPendenteDaCaixa(shell::Data_Base(), numero);
+    } catch (const labels::ErroEtiqueta& erro) {
+        lblReimpressao->setText(erro.message());
+        return;
+    }
+    if (!pendente) {
+        lblReimpressao->setText(tr("A caixa %1 não tem etiqueta pendente").arg(numero));
+        return;
+    }
+    labels::TEtiqueta requisicao = pendente->requisicao;
+    // Printed where this workstation prints now.
+    requisicao.portaImpressora =
+        Q_ParametrosProducao.active() && !Q_ParametrosProducao.isEmpty()
+            ? Q_ParametrosProducao.fieldByName(QStringLiteral("PORTA_IMPRESSORA_1")).asString()
+            : requisicao.portaImpressora;
+    Monitoragem(QStringLiteral("Reimprimindo a etiqueta da caixa ") + numero);
+    m_reimpressao =
+        labels::TGeraEtiquetaTesteira::CriarEtq(requisicao, false, labels::TAvisosGeracao::SemEspera);
+    m_loteReimpressao = pendente->idLoteEntrada;
+    m_caixaReimpressao = numero;
+    btnReimprimir->setEnabled(false);
+    lblReimpressao->setText(tr("Reimprimindo a etiqueta da caixa %1...").arg(numero));
+    m_timerReimpressao->start();
+}
+
+void TF_ProducaoAutomatizada::concluirReimpressao() {
+    if (!m_reimpressao || !m_reimpressao->FprocessoTerminado())
+        return;
+    m_timerReimpressao->stop();
+    const auto conclusao = std::exchange(m_reimpressao, nullptr);
+    btnReimprimir->setEnabled(true);
+    const bool impressa = RegistrarImpressao(shell::Data_Base(), m_loteReimpressao, *conclusao);
+    const QString resultado =
+        impressa
+            ? tr("Etiqueta da caixa %1 reimpressa").arg(m_caixaReimpressao)
+            : tr("Etiqueta da caixa %1 não impressa: %2").arg(m_caixaReimpressao, motivoDaFalha(*conclusao));
+    lblReimpressao->setText(resultado);
+    Monitoragem(resultado);
+    btnatualizarClick();
 }
 
 void TF_ProducaoAutomatizada::cbMonitorarClick() {

@@ -26,6 +26,10 @@ class QTableView;
 class QTimer;
 class QToolButton;
 
+namespace labels {
+class TConclusaoGeracao;
+}
+
 namespace station {
 
 class TMainTableModel;
@@ -41,6 +45,7 @@ public:
     static QColor corEmExecucao() { return QColor(204, 0, 0); }
     static QColor corDesabilitado() { return QColor(128, 128, 128); }
     static constexpr int kIntervaloReinicioMs = 1'500'000; // 25 minutes
+    static constexpr int kIntervaloReimpressaoMs = 50;     // how often a reprint's end is looked for
 
     // Controls.
     QLabel* lblLinha;
@@ -62,6 +67,13 @@ public:
     QLabel* lblErrosGerais;
     QFrame* pnERROR_0005;
     QLabel* lblCaixaUtilizada;
+    QFrame* pnEtiquetaPendente;
+    QLabel* lblEtiquetaPendente;
+    // Labels not seen printed: how many, and the reprint of one by its box number.
+    QLabel* lblEtiquetasPendentes;
+    QLineEdit* edtCaixaReimpressao;
+    QPushButton* btnReimprimir;
+    QLabel* lblReimpressao;
     QCheckBox* cbMonitorar;
     QFrame* pnlLog;
     QPlainTextEdit* mmMonitorar;
@@ -97,6 +109,11 @@ public:
     void ExecutarDepoisThread(TThreadLeitura* thread);
     void btnatualizarClick();
     void btnTabelaErrosClick();
+    // Prints again the pending label of the box numbered in edtCaixaReimpressao, on this
+    // workstation's label printer; lblReimpressao tells how it went, once the printing is over.
+    void btnReimprimirClick();
+    bool reimprimindo() const { return static_cast<bool>(m_reimpressao); }
+    void AtualizaEtiquetasPendentes();
     void cbMonitorarClick();
     void edtprogressoChange();
     // Any thread: appends a time-stamped line while "Monitorar" is checked; lines of other threads
@@ -135,7 +152,14 @@ private:
     QString textoBotaoIniciar() const;
     QString textoBotaoParar() const;
 
+    void concluirReimpressao();
+
     std::map<QString, std::unique_ptr<db::TQuery>> m_modelosDaThread;
+    // The reprint under way: its run, its box, and the timer that looks for its end.
+    std::shared_ptr<labels::TConclusaoGeracao> m_reimpressao;
+    double m_loteReimpressao = 0;
+    QString m_caixaReimpressao;
+    QTimer* m_timerReimpressao = nullptr;
     TFabricaAquisicao m_fabricaAquisicao;
     QPointer<TThreadLeitura> m_threadAtual;
     bool m_emExecucao = false;
