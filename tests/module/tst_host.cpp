@@ -1,6 +1,7 @@
 // The host launcher as a program: it opens the plant database, leaves its session rows, loads the
 // module beside it, opens the station and releases everything; failures end it with their own code.
 // The summary of a run, over the production records written meanwhile.
+#include "../labels/raw_listener.h"
 #include "common/conventions.h"
 #include "db/query.h"
 #include "free_port.h"
@@ -39,6 +40,33 @@ class TestHost : public QObject {
         db::TDatabase database(QStringLiteral("Check"));
         database.openSqliteFile(path, db::TDatabase::OpenMode::ReadOnly);
         return database.execute(sql).rows.at(0).at(0).asInteger();
+    }
+
+    // Line 03's equipment connecting to the station's server once it listens.
+    static bool connectEquipment(QTcpSocket& equipment, quint16 port) {
+        const QDeadlineTimer deadline(20000);
+        while (equipment.state() != QAbstractSocket::ConnectedState && !deadline.hasExpired()) {
+            equipment.abort();
+            equipment.connectToHost(QHostAddress::LocalHost, port);
+            if (!equipment.waitForConnected(250))
+                QTest::qWait(100);
+        }
+        return equipment.state() == QAbstractSocket::ConnectedState;
+    }
+    // One message, and the station's whole answer to it.
+    static QByteArray send(QTcpSocket& equipment, const QByteArray& message) {
+        equipment.write(message);
+        QByteArray answer;
+        while (!answer.contains(": ") && equipment.waitForReadyRead(10000))
+            answer += equipment.readAll();
+        while (equipment.waitForReadyRead(200))
+            answer += equipment.readAll();
+        return answer;
+    }
+    static void execute(const QString& path, const QString& sql) {
+        db::TDatabase database(QStringLiteral("Prepare"));
+        database.openSqliteFile(path);
+        database.execute(sql);
     }
 
 private slots:
@@ -95,18 +123,8 @@ private slots:
 
         // The equipment reports a reader timeout once the station listens: one rejected box.
         QTcpSocket equipment;
-        const QDeadlineTimer deadline(20000);
-        while (equipment.state() != QAbstractSocket::ConnectedState && !deadline.hasExpired()) {
-            equipment.abort();
-            equipment.connectToHost(QHostAddress::LocalHost, port);
-            if (!equipment.waitForConnected(250))
-                QTest::qWait(100);
-        }
-        QVERIFY2(equipment.state() == QAbstractSocket::ConnectedState, qPrintable(equipment.errorString()));
-        equipment.write("ERRO1");
-        QByteArray answer;
-        while (!answer.contains("ERROR_0024") && equipment.waitForReadyRead(10000))
-            answer += equipment.readAll();
+        QVERIFY(connectEquipment(equipment, port));
+        const QByteArray answer = send(equipment, "ERRO1");
         QVERIFY2(answer.startsWith("400: ERROR_0024"), answer.constData());
 
         QVERIFY(host.waitForFinished(60000));
@@ -120,6 +138,70 @@ private slots:
                                                 "Rejeitadas: 1\n"
                                                 "  ERROR_0024: Timeout do leitor (ERRO1) Torfresma ... 1\n")),
                  qPrintable(out));
+    }
+
+    // A box stocked while the label printer was down: the summary counts its label as not
+    // printed, and the launcher prints it again by its box number once the printer is back.
+    void aLabelNotPrintedIsReprintedByItsBoxNumber() {
+        const QString path = m_plant.freshCopy();
+        const quint16 stationPort = portaLivre();
+        const quint16 printerPort = portaLivre();
+        execute(path, QStringLiteral("update zolta_pcp.linha_producao set port_automatizacao = %1 "
+                                     "where id_linha_producao = 3")
+                          .arg(stationPort));
+        execute(path, QStringLiteral("update zolta_pcp.parametro_balanca set porta_impressora_1 = "
+                                     "'tcp://127.0.0.1:%1'")
+                          .arg(printerPort));
+        QProcess host;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+        host.setProcessEnvironment(env);
+        host.start(QStringLiteral(STATION_HOST_FILE),
+                   {"--database", path, "--workstation", "ESTACAO-TESTE", "--line", "3", "--start",
+                    "--run-for", "6", "--summary"});
+        QTcpSocket equipment;
+        QVERIFY(connectEquipment(equipment, stationPort));
+        const QByteArray answer = send(equipment, "000001001000010003"
+                                                  "7R1012%20800g");
+        QVERIFY2(answer.startsWith("200: "), answer.constData());
+        QVERIFY(host.waitForFinished(60000));
+        const QString out = QString::fromUtf8(host.readAllStandardOutput());
+        QCOMPARE(host.exitCode(), 0);
+        const QString box = [&] {
+            db::TDatabase database(QStringLiteral("Check"));
+            database.openSqliteFile(path, db::TDatabase::OpenMode::ReadOnly);
+            return database
+                .execute(QStringLiteral("select numero_caixa from zolta_pcp.etiqueta_caixa_pendente"))
+                .rows.at(0)
+                .at(0)
+                .asString();
+        }();
+        QVERIFY2(out.contains(QStringLiteral("Etiquetas não impressas: 1 (pendentes para reimpressão, a "
+                                             "primeira da caixa %1)")
+                                  .arg(box)),
+                 qPrintable(out));
+
+        // Still down: the launcher says so and ends with its own code.
+        Run run = runHost({"--database", path, "--workstation", "ESTACAO-TESTE", "--reprint", box});
+        QCOMPARE(run.exitCode, 5);
+        QVERIFY2(
+            run.out.contains(QStringLiteral("Reimpressão: Etiqueta da caixa %1 não impressa: ").arg(box)),
+            qPrintable(run.out));
+
+        RawListener printer(printerPort);
+        run = runHost({"--database", path, "--workstation", "ESTACAO-TESTE", "--reprint", box});
+        QCOMPARE(run.exitCode, 0);
+        QVERIFY2(run.out.contains(QStringLiteral("Reimpressão: Etiqueta da caixa %1 reimpressa").arg(box)),
+                 qPrintable(run.out));
+        QVERIFY(printer.waitFor(1));
+        QVERIFY(QString::fromUtf8(printer.payloads().at(0)).contains(box));
+        QCOMPARE(count(path, QStringLiteral("select count(*) from zolta_pcp.etiqueta_caixa_pendente")), 0);
+        run = runHost({"--database", path, "--workstation", "ESTACAO-TESTE", "--reprint", box});
+        QCOMPARE(run.exitCode, 0);
+        QVERIFY2(
+            run.out.contains(QStringLiteral("Reimpressão: A caixa %1 não tem etiqueta pendente").arg(box)),
+            qPrintable(run.out));
+        QCOMPARE(printer.payloads().size(), size_t(1));
     }
 
     void summaryOfTheRecordsWrittenAfterTheStart_data() {
