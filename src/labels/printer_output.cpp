@@ -4,9 +4,11 @@
 #include "common/conventions.h"
 #include "labels/label_error.h"
 #include "labels/label_run.h"
+#include "peripherals/serial_ports.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QPainter>
@@ -14,10 +16,17 @@
 #include <QRegularExpression>
 #include <QTcpSocket>
 #include <QUrl>
+#include <cerrno>
+#include <csignal>
 #include <cups/cups.h>
+#include <fcntl.h>
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <poll.h>
+#include <termios.h>
+#include <unistd.h>
+#include <utility>
 
 namespace labels {
 
@@ -87,6 +96,16 @@ FalhaSpool falhaCups(EtapaSpool etapa) {
     return {etapa, codigo, QString::fromUtf8(cupsLastErrorString())};
 }
 
+// Whether the spooler has a destination of that name.
+bool destinoExiste(const QByteArray& nome) {
+    cups_dest_t* destino =
+        nome.isEmpty() ? nullptr : cupsGetNamedDest(CUPS_HTTP_DEFAULT, nome.constData(), nullptr);
+    if (!destino)
+        return false;
+    cupsFreeDests(1, destino);
+    return true;
+}
+
 // Queues `dados` on the destination as one raw document. No data (a file that could not be read)
 // fails the transfer after the job was added, and the job is cancelled: nothing half-made stays in
 // the queue.
@@ -95,11 +114,8 @@ std::optional<FalhaSpool> enviaTrabalhoBruto(const QString& impressora, const QS
                                              const QString& motivoSemDados = QString()) {
     const QByteArray nome = impressora.toUtf8();
     const QByteArray tituloUtf8 = titulo.toUtf8();
-    cups_dest_t* destino =
-        nome.isEmpty() ? nullptr : cupsGetNamedDest(CUPS_HTTP_DEFAULT, nome.constData(), nullptr);
-    if (!destino)
+    if (!destinoExiste(nome))
         return falhaCups(EtapaSpool::Abrir);
-    cupsFreeDests(1, destino);
 
     const int trabalho =
         cupsCreateJob(CUPS_HTTP_DEFAULT, nome.constData(), tituloUtf8.constData(), 0, nullptr);
@@ -146,29 +162,125 @@ public:
     virtual bool fechar() = 0;
 };
 
-// A file, or a device the file system opens (parallel, serial and USB printer ports).
-class TConexaoArquivo : public TConexaoPorta {
+// A FIFO whose reader has gone answers a write with SIGPIPE, which would end the whole program.
+// While a label is written the signal is held on this thread, and one the write raised is taken
+// away before the thread's mask is restored (the write itself fails with EPIPE).
+class TSigpipeRetido {
 public:
-    TConexaoArquivo(const QString& caminho, Codificacao codificar)
-        : m_arquivo(caminho), m_codificar(codificar) {}
+    TSigpipeRetido() {
+        sigemptyset(&m_sigpipe);
+        sigaddset(&m_sigpipe, SIGPIPE);
+        sigset_t pendentes;
+        sigemptyset(&pendentes);
+        sigpending(&pendentes);
+        m_jaPendente = sigismember(&pendentes, SIGPIPE) == 1;
+        pthread_sigmask(SIG_BLOCK, &m_sigpipe, &m_anterior);
+    }
+    ~TSigpipeRetido() {
+        if (!m_jaPendente) {
+            const timespec agora{};
+            while (sigtimedwait(&m_sigpipe, nullptr, &agora) == SIGPIPE) {
+            }
+        }
+        pthread_sigmask(SIG_SETMASK, &m_anterior, nullptr);
+    }
+    TSigpipeRetido(const TSigpipeRetido&) = delete;
+    TSigpipeRetido& operator=(const TSigpipeRetido&) = delete;
+
+private:
+    sigset_t m_sigpipe;
+    sigset_t m_anterior;
+    bool m_jaPendente = false;
+};
+
+// A file, or a device the file system opens (parallel, serial and USB printer ports, FIFOs).
+// Nothing here may wait without a bound: a printer that hangs would otherwise hold the label run,
+// and with it the line, for ever. So the port is opened without waiting (a FIFO without a reader
+// fails at once, a serial line without carrier opens anyway) and every write waits for room at most
+// until kTempoEscritaDispositivoMs after the first. Unbuffered: a device that refuses the bytes fails
+// the write, not a later close.
+class TConexaoArquivo final : public TConexaoPorta {
+public:
+    // `criar`: a path that does not exist becomes a file. The device a Windows name stands for is
+    // never created: one that is not there fails. An empty path stands for nothing and fails.
+    TConexaoArquivo(const QString& caminho, Codificacao codificar, bool criar)
+        : m_caminho(caminho), m_codificar(codificar), m_criar(criar) {}
+    ~TConexaoArquivo() override { fechar(); }
+    TConexaoArquivo(const TConexaoArquivo&) = delete;
+    TConexaoArquivo& operator=(const TConexaoArquivo&) = delete;
+
     bool abrir() override {
-        // Unbuffered: a device that refuses the bytes fails the write, not a later flush.
-        return m_arquivo.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered);
+        if (m_caminho.isEmpty())
+            return false;
+        const QByteArray caminho = QFile::encodeName(m_caminho);
+        const int modo = O_WRONLY | O_TRUNC | O_NONBLOCK | O_NOCTTY | O_CLOEXEC | (m_criar ? O_CREAT : 0);
+        do
+            m_fd = ::open(caminho.constData(), modo, 0666);
+        while (m_fd < 0 && errno == EINTR);
+        if (m_fd < 0)
+            return false;
+        // A serial line's driver would turn each LF into CR LF by default: a label goes out as it is.
+        termios terminal{};
+        if (::isatty(m_fd) && ::tcgetattr(m_fd, &terminal) == 0 && (terminal.c_oflag & OPOST)) {
+            terminal.c_oflag &= ~tcflag_t(OPOST);
+            if (::tcsetattr(m_fd, TCSANOW, &terminal) != 0)
+                return false;
+        }
+        return true;
     }
     bool escrever(const QString& texto) override {
         const QByteArray bytes = m_codificar(texto);
-        return m_arquivo.write(bytes) == bytes.size();
+        const TSigpipeRetido semSigpipe;
+        const QDeadlineTimer prazo(kTempoEscritaDispositivoMs);
+        qsizetype escritos = 0;
+        while (escritos < bytes.size()) {
+            const ssize_t n = ::write(m_fd, bytes.constData() + escritos, size_t(bytes.size() - escritos));
+            if (n > 0) {
+                escritos += n;
+                continue;
+            }
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK)
+                return false;
+            // The printer takes nothing more now: wait for room, within the bound. A reader that went
+            // away or a device error wakes the wait, and the next write reports it.
+            pollfd espera{m_fd, POLLOUT, 0};
+            const qint64 restante = prazo.remainingTime();
+            if (restante <= 0)
+                return false;
+            if (::poll(&espera, 1, int(restante)) == 0)
+                return false;
+        }
+        return true;
     }
     bool fechar() override {
-        if (!m_arquivo.isOpen())
+        if (m_fd < 0)
             return true;
-        m_arquivo.unsetError(); // a failed write was reported already; this judges the close alone
-        m_arquivo.close();
-        return m_arquivo.error() == QFileDevice::NoError;
+        // The descriptor is gone after close whatever it answers; a failure may mean lost bytes.
+        return ::close(std::exchange(m_fd, -1)) == 0;
     }
 
 private:
-    QFile m_arquivo;
+    QString m_caminho;
+    Codificacao m_codificar;
+    bool m_criar;
+    int m_fd = -1;
+};
+
+// A spooler queue named the Windows way ("\\server\queue"): the label is one raw job on it. A queue
+// the spooler does not have fails the opening.
+class TConexaoFila : public TConexaoPorta {
+public:
+    TConexaoFila(const QString& fila, Codificacao codificar) : m_fila(fila), m_codificar(codificar) {}
+    bool abrir() override { return destinoExiste(m_fila.toUtf8()); }
+    bool escrever(const QString& texto) override {
+        return !enviaTrabalhoBruto(m_fila, kNomeDocumentoBruto, m_codificar(texto));
+    }
+    bool fechar() override { return true; }
+
+private:
+    QString m_fila;
     Codificacao m_codificar;
 };
 
@@ -255,16 +367,81 @@ private:
     QPainter m_pintor;
 };
 
+// The n-th of an order of devices; empty (nothing) beyond it.
+QString dispositivoDaOrdem(const QStringList& ordem, int numero) {
+    return numero >= 1 && numero <= ordem.size() ? ordem.at(numero - 1) : QString();
+}
+
+// Where a Windows port name leads on this machine (see the header): a device, or a spooler queue.
+// A device with an empty path: a Windows name that stands for nothing here.
+struct DestinoWindows {
+    enum class Tipo { Dispositivo, Fila } tipo;
+    QString alvo;
+};
+
+std::optional<DestinoWindows> destinoWindows(const QString& porta) {
+    using T = DestinoWindows::Tipo;
+    // "\\server\queue" (or with forward slashes, "//server/queue"): a queue of the spooler.
+    static const QRegularExpression compartilhamento(
+        QStringLiteral(R"(^(?:\\\\|//)([^\\/]+)[\\/]([^\\/]+)[\\/]?$)"));
+    const QLatin1String espacoDispositivos("\\\\.\\"); // "\\.\COM2": the device COM2
+    QString nome = porta.trimmed();
+    const bool unc = nome.startsWith(QLatin1String("\\\\"));
+    if (nome.startsWith(espacoDispositivos)) {
+        nome.remove(0, espacoDispositivos.size());
+    } else if (const QRegularExpressionMatch m = compartilhamento.match(nome); m.hasMatch()) {
+        return DestinoWindows{T::Fila, m.captured(2)};
+    } else if (unc) {
+        return DestinoWindows{T::Dispositivo, QString()}; // "\\server" alone, a folder of a share
+    }
+
+    const QStringList serial = peripherals::OrdemSondagemPortas();
+    const QStringList paralelas = OrdemPortasParalelas();
+    if (const auto numero = peripherals::NumeroDaPortaPlanta(nome, QLatin1String("COM")))
+        return DestinoWindows{T::Dispositivo, dispositivoDaOrdem(serial, *numero)};
+    if (const auto numero = peripherals::NumeroDaPortaPlanta(nome, QLatin1String("LPT")))
+        return DestinoWindows{T::Dispositivo, dispositivoDaOrdem(paralelas, *numero)};
+    if (nome.endsWith(QLatin1Char(':')))
+        nome.chop(1);
+    nome = nome.toUpper();
+    if (nome == QLatin1String("PRN"))
+        return DestinoWindows{T::Dispositivo, dispositivoDaOrdem(paralelas, 1)};
+    if (nome == QLatin1String("AUX"))
+        return DestinoWindows{T::Dispositivo, dispositivoDaOrdem(serial, 1)};
+    if (nome == QLatin1String("NUL"))
+        return DestinoWindows{T::Dispositivo, QStringLiteral("/dev/null")};
+    if (unc || nome == QLatin1String("CON"))
+        return DestinoWindows{T::Dispositivo, QString()};
+    return std::nullopt;
+}
+
 std::unique_ptr<TConexaoPorta> conexaoDaPorta(const QString& porta, bool dispositivoTexto,
                                               Codificacao codificar) {
     if (dispositivoTexto)
         return std::make_unique<TDispositivoTexto>();
     if (porta.startsWith(QLatin1String("tcp://"), Qt::CaseInsensitive))
         return std::make_unique<TConexaoRede>(porta, codificar);
-    return std::make_unique<TConexaoArquivo>(porta, codificar);
+    if (const std::optional<DestinoWindows> windows = destinoWindows(porta)) {
+        if (windows->tipo == DestinoWindows::Tipo::Fila)
+            return std::make_unique<TConexaoFila>(windows->alvo, codificar);
+        return std::make_unique<TConexaoArquivo>(windows->alvo, codificar, false);
+    }
+    // A device that is not there (a printer unplugged) is a printer that cannot be opened, not a
+    // file to create among the devices.
+    const bool dispositivo = QDir::cleanPath(porta).startsWith(QLatin1String("/dev/"));
+    return std::make_unique<TConexaoArquivo>(porta, codificar, !dispositivo);
 }
 
 } // namespace
+
+QStringList OrdemPortasParalelas() {
+    QStringList padrao;
+    for (int i = 0; i < 4; ++i)
+        padrao << QStringLiteral("/dev/lp%1").arg(i);
+    for (int i = 0; i < 16; ++i)
+        padrao << QStringLiteral("/dev/usb/lp%1").arg(i);
+    return peripherals::OrdemDispositivos("STATION_PARALLEL_DEVICES", padrao);
+}
 
 QString ImpressoraAtual() {
     {

@@ -7,12 +7,33 @@
 //   "TSPRN"            (exactly; label files also "PRN") the text printed as page content on the
 //                      current printer;
 //   "tcp://host:port"  the bytes sent as they are to a network label printer (port 9100 as a rule);
-//   anything else      a file or a device (/dev/usb/lp0, /dev/ttyS0) opened for writing.
+//   Windows names      the names a workstation of the plant is configured with, as this machine
+//                      has them (any letter case, an optional ':' after the name):
+//                        COMn   the n-th serial device of the scale's probe order
+//                               (peripherals::OrdemSondagemPortas, STATION_SERIAL_DEVICES);
+//                        LPTn   the n-th printer device of OrdemPortasParalelas;
+//                        PRN    LPT1, and AUX COM1, as on the workstations; NUL the null device;
+//                        "\\.\NAME"  the device NAME above;
+//                        "\\server\queue" or "//server/queue"  a raw job on the spooler queue
+//                               named `queue` (the server is the spooler this machine reaches);
+//                      a Windows name that stands for nothing here (CON, a number beyond the order,
+//                      a device that is not there, a queue the spooler does not have, any other
+//                      "\\..." name) fails like a printer that cannot be opened, and never becomes a
+//                      file;
+//   anything else      a file or a device (/dev/usb/lp0, /dev/ttyS0) opened for writing; a path that
+//                      does not exist becomes a file, except under /dev/ (a device that is not
+//                      there fails like a printer that cannot be opened).
+//
+// Devices and FIFOs are opened without waiting (a FIFO nobody reads fails at once) and get
+// kTempoEscritaDispositivoMs to take the whole label: a hung printer fails the label instead of
+// holding the label run for ever. A terminal (a serial printer) gets the bytes as they are: its
+// output processing is turned off, so that a line end is not doubled on the way.
 //
 // The spooler is CUPS. The current printer is process-wide: until a raw job chooses one it is the
 // spooler's default destination.
 
 #include <QString>
+#include <QStringList>
 
 namespace labels {
 
@@ -29,8 +50,15 @@ void EnviaImpressoraDireta(const QString& fragmento, const QString& texto);
 // The current printer's destination name; empty when the spooler has none.
 QString ImpressoraAtual();
 
+// The printer devices that stand for LPT1 to LPT20, in this order: the environment variable
+// STATION_PARALLEL_DEVICES (device paths separated by ':'), else /dev/lp0 to /dev/lp3 (parallel
+// ports), /dev/usb/lp0 to /dev/usb/lp15 (USB printers). At most 20.
+QStringList OrdemPortasParalelas();
+
 // The timeouts of a network label printer: connecting, and writing the whole label.
 inline constexpr int kTempoConexaoRedeMs = 5000;
 inline constexpr int kTempoEscritaRedeMs = 10000;
+// The time a device or FIFO port has to take the whole label.
+inline constexpr int kTempoEscritaDispositivoMs = 10000;
 
 } // namespace labels

@@ -9,7 +9,6 @@
 #include <QHostAddress>
 #include <QHostInfo>
 #include <QMessageBox>
-#include <QRegularExpression>
 #include <QSerialPort>
 #include <QSettings>
 #include <QTcpServer>
@@ -150,8 +149,11 @@ C controleDaPorta(QSerialPort::FlowControl controle) {
     return C::cfNenhum;
 }
 
+// Empty when the work directory is wanted and none can be had: such a file is neither read nor written.
 QString caminhoArquivo(const QString& diretorio, const QString& arquivo) {
     QString pasta = diretorio.trimmed().isEmpty() ? DiretorioTrabalho() : diretorio;
+    if (pasta.isEmpty())
+        return QString();
     if (!pasta.endsWith(QLatin1Char('/')))
         pasta.append(QLatin1Char('/'));
     return pasta + arquivo;
@@ -182,32 +184,49 @@ void AvisarPortaIndisponivel(const QString& porta) {
     Advertencia(tr("Porta de Comunicação parametrizada \"%1\" não existe ou está indisponível.").arg(porta));
 }
 
-QStringList OrdemSondagemPortas() {
+std::optional<int> NumeroDaPortaPlanta(const QString& porta, QLatin1String prefixo) {
+    QString nome = porta.trimmed();
+    if (!nome.startsWith(prefixo, Qt::CaseInsensitive))
+        return std::nullopt;
+    nome.remove(0, prefixo.size());
+    if (nome.endsWith(QLatin1Char(':')))
+        nome.chop(1);
+    // A handful of digits at most: a longer run is no port number, and must not overflow.
+    if (nome.isEmpty() || nome.size() > 4)
+        return std::nullopt;
+    for (const QChar c : nome)
+        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+            return std::nullopt;
+    return nome.toInt();
+}
+
+QStringList OrdemDispositivos(const char* variavel, const QStringList& padrao) {
+    const QString configurada = qEnvironmentVariable(variavel);
+    if (configurada.trimmed().isEmpty())
+        return padrao.mid(0, kPortasSondadas);
     QStringList ordem;
-    const QString configurada = qEnvironmentVariable("STATION_SERIAL_DEVICES");
-    if (!configurada.trimmed().isEmpty()) {
-        for (const QString& caminho : configurada.split(QLatin1Char(':'), Qt::SkipEmptyParts))
-            ordem << caminho.trimmed();
-    } else {
-        for (int i = 0; i < 4; ++i)
-            ordem << QStringLiteral("/dev/ttyS%1").arg(i);
-        for (int i = 0; i < 8; ++i)
-            ordem << QStringLiteral("/dev/ttyUSB%1").arg(i);
-        for (int i = 0; i < 8; ++i)
-            ordem << QStringLiteral("/dev/ttyACM%1").arg(i);
-    }
+    for (const QString& caminho : configurada.split(QLatin1Char(':'), Qt::SkipEmptyParts))
+        ordem << caminho.trimmed();
     return ordem.mid(0, kPortasSondadas);
 }
 
+QStringList OrdemSondagemPortas() {
+    QStringList padrao;
+    for (int i = 0; i < 4; ++i)
+        padrao << QStringLiteral("/dev/ttyS%1").arg(i);
+    for (int i = 0; i < 8; ++i)
+        padrao << QStringLiteral("/dev/ttyUSB%1").arg(i);
+    for (int i = 0; i < 8; ++i)
+        padrao << QStringLiteral("/dev/ttyACM%1").arg(i);
+    return OrdemDispositivos("STATION_SERIAL_DEVICES", padrao);
+}
+
 QString DispositivoDaPorta(const QString& porta) {
-    static const QRegularExpression nomeDaPlanta(QStringLiteral("^COM([0-9]+)$"),
-                                                 QRegularExpression::CaseInsensitiveOption);
-    const QRegularExpressionMatch m = nomeDaPlanta.match(porta.trimmed());
-    if (!m.hasMatch())
+    const std::optional<int> numero = NumeroDaPortaPlanta(porta, QLatin1String("COM"));
+    if (!numero)
         return porta;
     const QStringList ordem = OrdemSondagemPortas();
-    const int numero = m.captured(1).toInt();
-    return numero >= 1 && numero <= ordem.size() ? ordem.at(numero - 1) : porta;
+    return *numero >= 1 && *numero <= ordem.size() ? ordem.at(*numero - 1) : porta;
 }
 
 bool PortaSerialExiste(const QString& porta) {
@@ -340,9 +359,10 @@ void DesconectarPeriferico(QObject* dispositivo) {
 }
 
 void GravarConfiguracaoPorta(QSerialPort* porta, const QString& diretorio, const QString& arquivo) {
-    if (!porta)
+    const QString caminho = caminhoArquivo(diretorio, arquivo);
+    if (!porta || caminho.isEmpty())
         return;
-    QSettings ini(caminhoArquivo(diretorio, arquivo), QSettings::IniFormat);
+    QSettings ini(caminho, QSettings::IniFormat);
     ini.beginGroup(kGrupo);
     ini.setValue(QStringLiteral("Porta"), dispositivo(*porta));
     ini.setValue(QStringLiteral("Velocidade"), porta->baudRate());
@@ -356,9 +376,10 @@ void GravarConfiguracaoPorta(QSerialPort* porta, const QString& diretorio, const
 }
 
 void CarregarConfiguracaoPorta(QSerialPort* porta, const QString& diretorio, const QString& arquivo) {
-    if (!porta)
+    const QString caminho = caminhoArquivo(diretorio, arquivo);
+    if (!porta || caminho.isEmpty())
         return;
-    QSettings ini(caminhoArquivo(diretorio, arquivo), QSettings::IniFormat);
+    QSettings ini(caminho, QSettings::IniFormat);
     ini.beginGroup(kGrupo);
     if (!ini.contains(QStringLiteral("Porta")))
         return; // no settings saved yet: the port keeps its own

@@ -12,6 +12,7 @@
 #include "peripherals/peripheral_parameters.h"
 
 #include <QStringList>
+#include <optional>
 
 class QObject;
 class QSerialPort;
@@ -23,11 +24,20 @@ class TSeparadorPacotes;
 
 inline constexpr int kPortasSondadas = 20;
 
+// The number of a plant port name made of a prefix and a number ("COM2", "lpt1:"): the prefix in any
+// letter case, then the digits, then an optional ':', blanks around the name ignored. Empty when the
+// name is not of that form. The label printer's ports are named the same way (COMn, LPTn).
+std::optional<int> NumeroDaPortaPlanta(const QString& porta, QLatin1String prefixo);
+// The devices that stand for a family of numbered port names, in order: the paths in the environment
+// variable `variavel` (separated by ':'), else `padrao`. At most kPortasSondadas.
+QStringList OrdemDispositivos(const char* variavel, const QStringList& padrao);
+
 // The serial devices that stand for COM1 to COM20, in this order: the environment variable
 // STATION_SERIAL_DEVICES (device paths separated by ':'), else /dev/ttyS0 to /dev/ttyS3,
 // /dev/ttyUSB0 to /dev/ttyUSB7, /dev/ttyACM0 to /dev/ttyACM7. At most 20.
 QStringList OrdemSondagemPortas();
-// The device of a port name: COMn is the n-th device of the probe order; any other name is the device.
+// The device of a port name: COMn is the n-th device of the probe order; any other name (a COMn
+// beyond the order included) is the device.
 QString DispositivoDaPorta(const QString& porta);
 
 // A warning box with an OK button (on the user-interface thread; without windows, a warning on the
@@ -55,7 +65,8 @@ bool ConectarLeitor(QSerialPort* porta, TSeparadorPacotes* separador, TParametri
 void DesconectarPeriferico(QObject* dispositivo);
 
 // Saves a port's settings into directory + file (a blank directory is the work directory), or loads
-// them from there. Never fails; settings missing from the file leave the port's own.
+// them from there. Never fails; settings missing from the file leave the port's own, and without a
+// work directory to be had nothing is saved or loaded.
 void GravarConfiguracaoPorta(QSerialPort* porta, const QString& diretorio, const QString& arquivo);
 void CarregarConfiguracaoPorta(QSerialPort* porta, const QString& diretorio, const QString& arquivo);
 

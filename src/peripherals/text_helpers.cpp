@@ -3,13 +3,43 @@
 #include "common/conventions.h"
 
 #include <QDir>
+#include <QFile>
+#include <cerrno>
+#include <mutex>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace peripherals {
 
 namespace {
-// Longest temporary folder the work directory is built on; a longer one is taken as unusable and the
-// fixed folder is used instead.
-constexpr qsizetype kMaximoDiretorioTemporario = 260;
+
+const QString kPasta = QStringLiteral("BRENVORA");
+
+// A folder the user can keep private files in: a real folder (a link is not followed), owned by the
+// user, that nobody else may write. One that others may only read is closed to them when `fechar`.
+bool pastaPrivada(const QString& caminho, bool fechar) {
+    const QByteArray nome = QFile::encodeName(caminho);
+    struct stat estado {};
+    if (::lstat(nome.constData(), &estado) != 0 || !S_ISDIR(estado.st_mode) || estado.st_uid != ::geteuid() ||
+        (estado.st_mode & (S_IWGRP | S_IWOTH)) != 0)
+        return false;
+    return !fechar || (estado.st_mode & 077) == 0 || ::chmod(nome.constData(), 0700) == 0;
+}
+
+// The folder at `caminho`, made private when it is not there yet; false when what is there is not
+// a private folder of the user.
+bool pastaPrivadaCriada(const QString& caminho) {
+    // A folder another process made at the same moment is judged like any folder found there.
+    if (::mkdir(QFile::encodeName(caminho).constData(), 0700) != 0 && errno != EEXIST)
+        return false;
+    return pastaPrivada(caminho, true);
+}
+
+// The fresh folder that replaced a refused one for this process, and the folder it replaced.
+std::mutex g_substitutaMutex;
+QString g_recusada;
+QString g_substituta;
+
 } // namespace
 
 QString SomenteNumeros(const QString& texto) {
@@ -29,17 +59,33 @@ double TextoParaNumero(const QString& texto, double padrao) {
 }
 
 QString DiretorioTrabalho() {
-    QString temporario = QDir::tempPath();
-    QString diretorio;
-    if (temporario.isEmpty() || temporario.size() > kMaximoDiretorioTemporario) {
-        diretorio = QStringLiteral("/tmp/ZOLTA/");
-    } else {
-        if (!temporario.endsWith(QLatin1Char('/')))
-            temporario.append(QLatin1Char('/'));
-        diretorio = temporario + QStringLiteral("BRENVORA/");
+    const QString execucao = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    if (QDir::isAbsolutePath(execucao) && pastaPrivada(execucao, false)) {
+        const QString pasta = QDir(execucao).filePath(kPasta);
+        if (pastaPrivadaCriada(pasta))
+            return pasta + QLatin1Char('/');
     }
-    QDir().mkpath(diretorio);
-    return diretorio;
+
+    const QString temporario = QDir::tempPath();
+    QDir().mkpath(temporario);
+    const QString pasta = QDir(temporario).filePath(kPasta + QLatin1Char('-') + QString::number(::geteuid()));
+    if (pastaPrivadaCriada(pasta))
+        return pasta + QLatin1Char('/');
+
+    // Someone else's folder, a link or a folder others may write stands where ours should be. It is
+    // left alone, and a fresh folder of a name nobody can foresee takes its place.
+    std::lock_guard trava(g_substitutaMutex);
+    if (g_recusada != pasta || !pastaPrivada(g_substituta, true)) {
+        QByteArray modelo = QFile::encodeName(pasta + QStringLiteral("-XXXXXX"));
+        if (!::mkdtemp(modelo.data()))
+            return QString();
+        qWarning("%s", qPrintable(QStringLiteral(
+                                      "The work folder %1 is not private to this user; %2 is used instead.")
+                                      .arg(pasta, QFile::decodeName(modelo))));
+        g_recusada = pasta;
+        g_substituta = QFile::decodeName(modelo);
+    }
+    return g_substituta + QLatin1Char('/');
 }
 
 QString Copiar(const QString& texto, int inicio, int quantidade) {

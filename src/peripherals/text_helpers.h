@@ -13,9 +13,16 @@ QString SomenteNumeros(const QString& texto);
 // ("1.234,5" is 1234.5 with a decimal comma); `padrao` when the text is no number.
 double TextoParaNumero(const QString& texto, double padrao);
 
-// The folder of the workstation's own files ("PORT.INI"): "BRENVORA/" under the user's temporary
-// folder (TMPDIR, else /tmp), or /tmp/ZOLTA/ when that cannot be had. Created, with missing parents,
-// on every call. Ends with a '/'.
+// The folder of the workstation's own files ("PORT.INI"), private to the user running the station,
+// because a folder others could plant or redirect would let them rewrite the serial settings or
+// have the station write wherever a link points:
+//   "BRENVORA/" under XDG_RUNTIME_DIR, when that is a folder of the user that nobody else may
+//   write; else "BRENVORA-<user id>/" under the temporary folder (TMPDIR, else /tmp).
+// The folder is made with mode 0700 (a temporary folder that is missing is made first). One found
+// there is used only when it is a real folder (not a link) of the user that nobody else may write
+// (a folder of the user that others may read is closed to them). Otherwise a fresh private folder
+// "BRENVORA-<user id>-XXXXXX" is made in the temporary folder and kept for the rest of the process.
+// Checked on every call. Ends with a '/'; empty when not even a fresh folder can be made.
 QString DiretorioTrabalho();
 
 // `quantidade` characters from the 1-based position `inicio` (fewer at the end of the text). A

@@ -217,6 +217,7 @@ void TF_ProducaoAutomatizada::criarControles() {
     edtCaixaReimpressao = new QLineEdit(pnLegenda);
     edtCaixaReimpressao->setObjectName(QStringLiteral("edtCaixaReimpressao"));
     edtCaixaReimpressao->setMaxLength(30);
+    edtCaixaReimpressao->setMinimumWidth(140);
     edtCaixaReimpressao->setMaximumWidth(200);
     legenda->addWidget(edtCaixaReimpressao);
     btnReimprimir = new QPushButton(pnLegenda);

@@ -1,5 +1,6 @@
-// Label printer output against real ports: files and devices, a raw TCP listener standing for a
-// network label printer, and a private CUPS spooler whose raw queues print to listeners of the test.
+// Label printer output against real ports: files and devices (pseudo-terminals and FIFOs standing
+// for serial and parallel printers, hung ones too), a raw TCP listener standing for a network label
+// printer, and a private CUPS spooler whose raw queues print to listeners of the test.
 #include "common/code_page.h"
 #include "label_run_probe.h"
 #include "labels/label_error.h"
@@ -8,6 +9,12 @@
 #include "raw_listener.h"
 
 #include <QtTest>
+#include <csignal>
+#include <fcntl.h>
+#include <pty.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -17,6 +24,15 @@ namespace {
 const QString kEscritorio = QStringLiteral("escritorio");
 const QString kGenericB = QStringLiteral("B_Generic_Zebra");
 const QString kGenericA = QStringLiteral("a_etiquetas_generic");
+// Where a Windows port name may lead besides those queues.
+const QString kSerial1 = QStringLiteral("serial printer 1");
+const QString kSerial2 = QStringLiteral("serial printer 2");
+const QString kParallel = QStringLiteral("parallel printer");
+const QString kNull = QStringLiteral("null device");
+// How a hung printer's reader behaves.
+const QString kNoReader = QStringLiteral("no reader");
+const QString kNeverReads = QStringLiteral("never reads");
+const QString kGoesAway = QStringLiteral("goes away");
 
 QByteArray readFile(const QString& path) {
     QFile file(path);
@@ -38,6 +54,118 @@ QString pdfText(const QByteArray& pdf) {
     extractor.closeWriteChannel();
     extractor.waitForFinished(20000);
     return QString::fromUtf8(extractor.readAllStandardOutput());
+}
+
+// Sets an environment variable for a scope, then unsets it.
+class ScopedVariable {
+public:
+    ScopedVariable(const char* name, const QString& value) : m_name(name) {
+        qputenv(name, value.toLocal8Bit());
+    }
+    ~ScopedVariable() { qunsetenv(m_name); }
+    ScopedVariable(const ScopedVariable&) = delete;
+    ScopedVariable& operator=(const ScopedVariable&) = delete;
+
+private:
+    const char* m_name;
+};
+
+// What is waiting on a descriptor opened without blocking.
+QByteArray readAvailable(int fd) {
+    QByteArray all;
+    char buffer[4096];
+    for (ssize_t n; fd >= 0 && (n = ::read(fd, buffer, sizeof buffer)) > 0;)
+        all.append(buffer, n);
+    return all;
+}
+
+// A serial printer: a pseudo-terminal whose device end the station opens by its path, the test
+// reading what reaches the printer end. Its line settings are a terminal's defaults (output
+// processing on), as a serial port's are before anyone sets it up.
+class SerialPrinter {
+public:
+    SerialPrinter() {
+        char name[256] = {};
+        if (::openpty(&m_printer, &m_device, name, nullptr, nullptr) != 0)
+            qFatal("openpty failed");
+        m_path = QString::fromLocal8Bit(name);
+        ::fcntl(m_printer, F_SETFL, ::fcntl(m_printer, F_GETFL) | O_NONBLOCK);
+    }
+    ~SerialPrinter() {
+        ::close(m_printer);
+        ::close(m_device);
+    }
+    SerialPrinter(const SerialPrinter&) = delete;
+    SerialPrinter& operator=(const SerialPrinter&) = delete;
+
+    QString path() const { return m_path; }
+    // What reached the printer: at least `size` bytes within 10 s, else what came.
+    QByteArray received(qsizetype size) {
+        QByteArray all = readAvailable(m_printer);
+        for (QDeadlineTimer bound(10000); all.size() < size && !bound.hasExpired(); QTest::qWait(10))
+            all += readAvailable(m_printer);
+        return all;
+    }
+
+private:
+    int m_printer = -1;
+    int m_device = -1; // kept open, so the pair lives while the station opens and closes its end
+    QString m_path;
+};
+
+// A FIFO standing for a printer device; with its reader open a printer is there.
+class FifoPrinter {
+public:
+    explicit FifoPrinter(const QString& path) : m_path(path) {
+        if (::mkfifo(QFile::encodeName(path).constData(), 0600) != 0)
+            qFatal("mkfifo failed");
+    }
+    ~FifoPrinter() {
+        closeReader();
+        ::unlink(QFile::encodeName(m_path).constData());
+    }
+    FifoPrinter(const FifoPrinter&) = delete;
+    FifoPrinter& operator=(const FifoPrinter&) = delete;
+
+    QString path() const { return m_path; }
+    void openReader() {
+        if (m_reader < 0)
+            m_reader = ::open(QFile::encodeName(m_path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    }
+    // Makes the pipe as small as it gets; its capacity.
+    int shrink() { return ::fcntl(m_reader, F_SETPIPE_SZ, 4096); }
+    int waiting() {
+        int bytes = 0;
+        return m_reader >= 0 && ::ioctl(m_reader, FIONREAD, &bytes) == 0 ? bytes : 0;
+    }
+    QByteArray received() { return readAvailable(m_reader); }
+    void closeReader() {
+        if (m_reader >= 0)
+            ::close(m_reader);
+        m_reader = -1;
+    }
+
+private:
+    QString m_path;
+    int m_reader = -1;
+};
+
+// SIGPIPE as a program gets it by default, which ends the program (the spooler's client library
+// ignores it once it is used), for a scope.
+class DefaultSigpipe {
+public:
+    DefaultSigpipe() : m_previous(std::signal(SIGPIPE, SIG_DFL)) {}
+    ~DefaultSigpipe() { std::signal(SIGPIPE, m_previous); }
+    DefaultSigpipe(const DefaultSigpipe&) = delete;
+    DefaultSigpipe& operator=(const DefaultSigpipe&) = delete;
+
+private:
+    void (*m_previous)(int);
+};
+
+// Everything in the current folder, FIFOs and hidden names included.
+QStringList currentFolder() {
+    return QDir::current().entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot);
 }
 
 } // namespace
@@ -208,6 +336,8 @@ private slots:
         QTest::newRow("network printer") << "tcp" << zpl << bytes << false;
         QTest::newRow("blank text") << "file" << QStringLiteral(" \r\n\t ") << QByteArray() << false;
         QTest::newRow("device refuses the bytes") << "/dev/full" << zpl << QByteArray() << true;
+        QTest::newRow("a device that is not there")
+            << "/dev/usb/no-such-printer" << zpl << QByteArray() << true;
         QTest::newRow("missing folder") << "missing folder" << zpl << QByteArray() << true;
         QTest::newRow("unreachable network printer") << "unreachable" << zpl << QByteArray() << true;
         QTest::newRow("network port without a port number")
@@ -230,7 +360,7 @@ private slots:
         }
         if (!expected.isEmpty())
             QCOMPARE(received(kind, portName, printer), expected);
-        else if (kind == "file")
+        else if (kind == "file" || kind.startsWith(QLatin1String("/dev/usb/")))
             QVERIFY(!QFile::exists(portName));
     }
 
@@ -289,8 +419,158 @@ private slots:
         QCOMPARE(run.disparaSomErro, !messages.isEmpty());
         if (!expected.isEmpty())
             QCOMPARE(received(kind, portName, printer), expected);
-        else if (kind == "file")
+        else if (kind == "file" || kind.startsWith(QLatin1String("/dev/usb/")))
             QVERIFY(!QFile::exists(portName));
+    }
+
+    // The port names of the plant's workstations reach this machine's devices and queues, with the
+    // bytes as they are; one that stands for nothing here fails like a printer that cannot be
+    // opened, and never becomes a file in the current folder. Each name is tried with a label text
+    // and with a label file.
+    void windowsPortNames_data() {
+        QTest::addColumn<QString>("port");
+        QTest::addColumn<QString>("target"); // empty: the name stands for nothing here
+        QTest::newRow("COM2") << "COM2" << kSerial2;
+        QTest::newRow("com1: with blanks") << " com1: " << kSerial1;
+        QTest::newRow("device namespace") << "\\\\.\\COM2" << kSerial2;
+        QTest::newRow("AUX is COM1") << "AUX" << kSerial1;
+        QTest::newRow("LPT1") << "LPT1" << kParallel;
+        QTest::newRow("lpt1:") << "lpt1:" << kParallel;
+        QTest::newRow("prn: is LPT1") << "prn:" << kParallel;
+        QTest::newRow("shared queue") << "\\\\servidor\\escritorio" << kEscritorio;
+        QTest::newRow("shared queue, forward slashes") << "//servidor/B_Generic_Zebra" << kGenericB;
+        QTest::newRow("NUL") << "NUL" << kNull;
+        QTest::newRow("LPT2: the device is not there") << "LPT2" << QString();
+        QTest::newRow("LPT3: beyond the order") << "LPT3" << QString();
+        QTest::newRow("COM3: beyond the order") << "COM3" << QString();
+        QTest::newRow("COM0") << "COM0" << QString();
+        QTest::newRow("CON") << "con" << QString();
+        QTest::newRow("a queue the spooler lacks") << "\\\\servidor\\nao_existe" << QString();
+        QTest::newRow("a server alone") << "\\\\servidor" << QString();
+        QTest::newRow("an unknown device") << "\\\\.\\XYZ1" << QString();
+    }
+    void windowsPortNames() {
+        QFETCH(QString, port);
+        QFETCH(QString, target);
+        SerialPrinter serial1, serial2;
+        FifoPrinter parallel(m_dir.filePath(QStringLiteral("lp0")));
+        parallel.openReader();
+        const ScopedVariable serialOrder("STATION_SERIAL_DEVICES",
+                                         serial1.path() + QLatin1Char(':') + serial2.path());
+        const ScopedVariable parallelOrder("STATION_PARALLEL_DEVICES",
+                                           parallel.path() + QLatin1Char(':') +
+                                               m_dir.filePath(QStringLiteral("lp1")));
+        const QString text = QStringLiteral("^XA^FDAçúcar^FS^XZ");
+        const QString file = m_dir.filePath(QStringLiteral("etiqueta_windows"));
+        QVERIFY(writeFile(file, common::toCodePage1252("AÇÚCAR 1\r\nLinha 2\n")));
+        const QByteArray fromText = text.toUtf8() + "\r\n";
+        const QByteArray fromFile = common::toCodePage1252("AÇÚCAR 1Linha 2\r\n");
+        const QStringList folderBefore = currentFolder();
+
+        // What reached the target since the last look (each queue job once).
+        size_t jobs = 0;
+        const auto arrived = [&](qsizetype size) {
+            if (target == kSerial1)
+                return serial1.received(size);
+            if (target == kSerial2)
+                return serial2.received(size);
+            if (target == kParallel)
+                return parallel.received();
+            if (target.isEmpty() || target == kNull)
+                return serial1.received(0) + serial2.received(0) + parallel.received();
+            RawListener& queue = listenerOf(target);
+            return queue.waitFor(jobs + 1) ? queue.payloads()[jobs++] : QByteArray();
+        };
+
+        QString failure;
+        try {
+            labels::EnviaPorta(text, port);
+        } catch (const labels::ErroEtiqueta& error) {
+            failure = error.message();
+        }
+        const QByteArray textArrived = arrived(fromText.size());
+        ProbeRun run;
+        const int status = run.ImprimeArquivoPorta(file, port);
+        const QByteArray fileArrived = arrived(fromFile.size());
+
+        if (target.isEmpty()) {
+            QCOMPARE(failure, "Problemas ao abrir conexão com a porta " + port + " da impressora !");
+            QCOMPARE(status, 1);
+            QCOMPARE(run.messages.size(), size_t(1));
+            QCOMPARE(run.messages[0].text, "Problemas ao abrir a porta " + port + " da impressora !");
+        } else {
+            QVERIFY2(failure.isEmpty(), qPrintable(failure));
+            QCOMPARE(status, 0);
+            QVERIFY(run.messages.empty());
+        }
+        const bool receives = !target.isEmpty() && target != kNull;
+        QCOMPARE(textArrived, receives ? fromText : QByteArray());
+        QCOMPARE(fileArrived, receives ? fromFile : QByteArray());
+        QCOMPARE(currentFolder(), folderBefore);
+    }
+
+    // A printer device that hangs fails the label within a bound instead of holding the run for
+    // ever: a FIFO nobody reads, one whose reader never reads (the label is larger than the pipe),
+    // and one whose reader goes away in the middle of the label (which must not end the program).
+    void hungPortGivesUp_data() {
+        QTest::addColumn<QString>("reader");
+        QTest::addColumn<bool>("labelFile"); // ImprimeArquivoPorta; else EnviaPorta
+        QTest::addColumn<QString>("message");
+        const QString opening =
+            QStringLiteral("Problemas ao abrir conexão com a porta <port> da impressora !");
+        const QString sending = QStringLiteral("Problemas ao enviar dados para a impressora !");
+        QTest::newRow("no reader") << kNoReader << false << opening;
+        QTest::newRow("never reads") << kNeverReads << false << opening;
+        QTest::newRow("goes away") << kGoesAway << false << opening;
+        QTest::newRow("label file, no reader")
+            << kNoReader << true << QStringLiteral("Problemas ao abrir a porta <port> da impressora !");
+        QTest::newRow("label file, never reads") << kNeverReads << true << sending;
+        QTest::newRow("label file, goes away") << kGoesAway << true << sending;
+    }
+    void hungPortGivesUp() {
+        QFETCH(QString, reader);
+        QFETCH(bool, labelFile);
+        QFETCH(QString, message);
+        FifoPrinter printer(m_dir.filePath(QStringLiteral("impressora-travada")));
+        QByteArray label(64 * 1024, 'X');
+        if (reader != kNoReader) {
+            printer.openReader();
+            const int capacity = printer.shrink();
+            QVERIFY(capacity > 0);
+            label = QByteArray(4 * capacity, 'X');
+        }
+        const QString file = m_dir.filePath(QStringLiteral("etiqueta_grande"));
+        QVERIFY(writeFile(file, label));
+
+        QString shown;
+        ProbeRun run;
+        const DefaultSigpipe sigpipe;
+        // Labels are printed on the generator's own thread.
+        std::unique_ptr<QThread> generator(QThread::create([&] {
+            if (labelFile) {
+                if (run.ImprimeArquivoPorta(file, printer.path()) != 0 && !run.messages.empty())
+                    shown = run.messages.front().text;
+                return;
+            }
+            try {
+                labels::EnviaPorta(QString::fromLatin1(label), printer.path());
+            } catch (const labels::ErroEtiqueta& error) {
+                shown = error.message();
+            }
+        }));
+        generator->start();
+        if (reader == kGoesAway) {
+            // The reader leaves once the label is on its way.
+            for (QDeadlineTimer bound(30000); printer.waiting() == 0 && !bound.hasExpired();)
+                QThread::msleep(5);
+            printer.closeReader();
+        }
+        const bool ended = generator->wait(QDeadlineTimer(6 * labels::kTempoEscritaDispositivoMs));
+        // A print still blocked is let go (its far end opened and read), so that the test can end.
+        for (printer.openReader(); !generator->wait(10);)
+            printer.received();
+        QVERIFY2(ended, "the print was still blocked on the port");
+        QCOMPARE(shown, QString(message).replace("<port>", printer.path()));
     }
 };
 

@@ -91,7 +91,9 @@ class TestSerialPorts : public QObject {
 
 private slots:
     void initTestCase() {
-        // "PORT.INI" goes to the work directory under the temporary folder: this test's own.
+        // "PORT.INI" goes to the work directory under the runtime folder (or, without one, the
+        // temporary folder): this test's own.
+        qputenv("XDG_RUNTIME_DIR", m_temporary.path().toLocal8Bit());
         qputenv("TMPDIR", m_temporary.path().toLocal8Bit());
         shell::CarregarModulo();
     }
@@ -218,6 +220,7 @@ private slots:
         qputenv("STATION_SERIAL_DEVICES", (first.path() + QLatin1Char(':') + second.path()).toLocal8Bit());
         QCOMPARE(DispositivoDaPorta(QStringLiteral("COM2")), second.path());
         QCOMPARE(DispositivoDaPorta(QStringLiteral("com1")), first.path());
+        QCOMPARE(DispositivoDaPorta(QStringLiteral(" COM2: ")), second.path()); // as workstations write it
         QCOMPARE(DispositivoDaPorta(QStringLiteral("COM3")), QStringLiteral("COM3")); // beyond the order
         QCOMPARE(DispositivoDaPorta(QStringLiteral("/dev/ttyUSB0")), QStringLiteral("/dev/ttyUSB0"));
         QSerialPort port;

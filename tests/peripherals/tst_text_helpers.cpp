@@ -1,12 +1,49 @@
 // The text helpers of the peripherals: digits of a text, tolerant number reading in both decimal
-// conventions, the work directory.
+// conventions, the work directory and its privacy.
 #include "common/conventions.h"
 #include "peripherals/text_helpers.h"
 
 #include <QTemporaryDir>
 #include <QtTest>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace peripherals;
+
+namespace {
+
+// Sets an environment variable (an empty value unsets it) for a scope, then puts it back.
+class ScopedVariable {
+public:
+    ScopedVariable(const char* name, const QString& value)
+        : m_name(name), m_had(qEnvironmentVariableIsSet(name)), m_previous(qgetenv(name)) {
+        if (value.isEmpty())
+            qunsetenv(name);
+        else
+            qputenv(name, value.toLocal8Bit());
+    }
+    ~ScopedVariable() {
+        if (m_had)
+            qputenv(m_name, m_previous);
+        else
+            qunsetenv(m_name);
+    }
+    ScopedVariable(const ScopedVariable&) = delete;
+    ScopedVariable& operator=(const ScopedVariable&) = delete;
+
+private:
+    const char* m_name;
+    bool m_had;
+    QByteArray m_previous;
+};
+
+const QString kPrivate = QStringLiteral("private");
+const QString kOpen = QStringLiteral("open");
+const QString kRuntime = QStringLiteral("runtime");
+const QString kPredictable = QStringLiteral("predictable");
+const QString kFresh = QStringLiteral("fresh");
+
+} // namespace
 
 class TestTextHelpers : public QObject {
     Q_OBJECT
@@ -46,19 +83,73 @@ private slots:
         QCOMPARE(TextoParaNumero(text, -1), number);
     }
 
+    // The work directory is a real folder of the user that only the user may enter: under the
+    // runtime folder when that is private, else under the temporary folder with the user's id. What
+    // someone planted at the predictable name is left alone and a fresh private folder is used.
+    void workDirectory_data() {
+        QTest::addColumn<QString>("runtime");  // XDG_RUNTIME_DIR: unset, kPrivate, kOpen (others write)
+        QTest::addColumn<QString>("planted");  // what stands at the temporary folder's predictable name
+        QTest::addColumn<QString>("expected"); // kRuntime, kPredictable or kFresh
+        QTest::newRow("private runtime folder") << kPrivate << QString() << kRuntime;
+        QTest::newRow("runtime folder others may write") << kOpen << QString() << kPredictable;
+        QTest::newRow("no runtime folder") << QString() << QString() << kPredictable;
+        QTest::newRow("our folder others may read") << QString() << "folder 0755" << kPredictable;
+        QTest::newRow("our folder others may write") << QString() << "folder 0777" << kFresh;
+        QTest::newRow("a link to a folder") << QString() << "link" << kFresh;
+        QTest::newRow("a file") << QString() << "file" << kFresh;
+        QTest::newRow("someone else's folder") << QString() << "other user" << kFresh;
+    }
     void workDirectory() {
-        QTemporaryDir temporary;
-        const QByteArray previous = qgetenv("TMPDIR");
-        qputenv("TMPDIR", temporary.path().toLocal8Bit());
-        const QString first = DiretorioTrabalho();
-        const QString second = DiretorioTrabalho(); // already there: the same, no failure
-        if (previous.isEmpty())
-            qunsetenv("TMPDIR");
+        QFETCH(QString, runtime);
+        QFETCH(QString, planted);
+        QFETCH(QString, expected);
+        if (planted == "other user" && ::geteuid() != 0)
+            QSKIP("only root can give a folder to another user");
+        QTemporaryDir temporary, runtimeFolder, linkTarget;
+        const ScopedVariable tmpdir("TMPDIR", temporary.path());
+        const ScopedVariable xdg("XDG_RUNTIME_DIR", runtime.isEmpty() ? QString() : runtimeFolder.path());
+        if (runtime == kOpen)
+            QVERIFY(::chmod(QFile::encodeName(runtimeFolder.path()).constData(), 0777) == 0);
+
+        const QString predictable = temporary.filePath(QStringLiteral("BRENVORA-%1").arg(::geteuid()));
+        const QByteArray path = QFile::encodeName(predictable);
+        if (planted.startsWith("folder ") || planted == "other user") {
+            const mode_t mode = planted == "other user" ? 0700 : mode_t(planted.mid(7).toUInt(nullptr, 8));
+            QVERIFY(::mkdir(path.constData(), 0700) == 0 && ::chmod(path.constData(), mode) == 0);
+            if (planted == "other user")
+                QVERIFY(::chown(path.constData(), 65534, 65534) == 0);
+        } else if (planted == "link") {
+            QVERIFY(QFile::link(linkTarget.path(), predictable));
+        } else if (planted == "file") {
+            QVERIFY(QFile(predictable).open(QIODevice::WriteOnly));
+        }
+
+        if (expected == kFresh)
+            QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^The work folder .* is not private"));
+        const QString folder = DiretorioTrabalho();
+        QCOMPARE(DiretorioTrabalho(), folder); // the same on the next call, a fresh one too
+        QVERIFY(folder.endsWith(QLatin1Char('/')));
+        struct stat status {};
+        QVERIFY(::lstat(QFile::encodeName(folder).constData(), &status) == 0);
+        QVERIFY(S_ISDIR(status.st_mode));
+        QCOMPARE(status.st_uid, ::geteuid());
+        QCOMPARE(status.st_mode & 07777, mode_t(0700));
+        if (expected == kRuntime)
+            QCOMPARE(folder, runtimeFolder.path() + QStringLiteral("/BRENVORA/"));
+        else if (expected == kPredictable)
+            QCOMPARE(folder, predictable + QLatin1Char('/'));
         else
-            qputenv("TMPDIR", previous);
-        QCOMPARE(first, temporary.path() + QStringLiteral("/BRENVORA/"));
-        QCOMPARE(second, first);
-        QVERIFY(QFileInfo(first).isDir());
+            QVERIFY2(folder.startsWith(predictable + QLatin1Char('-')), qPrintable(folder));
+
+        // What was planted is still as it was: nothing followed the link, nothing took the folder.
+        QVERIFY(QDir(linkTarget.path()).isEmpty());
+        if (planted == "link")
+            QVERIFY(QFileInfo(predictable).isSymLink());
+        if (expected == kFresh && planted != "link" && planted != "file") {
+            QVERIFY(::lstat(path.constData(), &status) == 0);
+            QCOMPARE(status.st_uid, planted == "other user" ? uid_t(65534) : ::geteuid());
+            QCOMPARE(status.st_mode & 07777, planted == "other user" ? mode_t(0700) : mode_t(0777));
+        }
     }
 
     void oneBasedCopy_data() {

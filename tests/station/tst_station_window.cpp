@@ -583,7 +583,8 @@ private slots:
             return lista;
         };
         QCOMPARE(chaves(), (QList<qint64>{9, 5, 1})); // line 1 selected at show
-        // Serial, product, description, gross, tare, net, pieces, order, box number, message.
+        // Serial, product, description, gross, tare, net, pieces, order, box number, message, pending
+        // label.
         const QStringList caixa = textos(1);
         QCOMPARE(caixa[0], QStringLiteral("900001"));
         QCOMPARE(caixa[1], QStringLiteral("1002"));
@@ -595,7 +596,7 @@ private slots:
                                                common::formatNumber(",0.000;-,0.000", 0.8),
                                                common::formatNumber(",0.000;-,0.000", 18.3)}));
         QCOMPARE(caixa.mid(6, 3), (QStringList{"12", "777", "00070010"}));
-        QCOMPARE(textos(0), (QStringList{"999999", "", "", "", "", "", "", "556", "", ERROR_0004}));
+        QCOMPARE(textos(0), (QStringList{"999999", "", "", "", "", "", "", "556", "", ERROR_0004, ""}));
         QCOMPARE(textos(2)[1], QStringLiteral("1001"));
         QCOMPARE(grade->index(2, 0).data(Qt::BackgroundRole).value<QColor>(),
                  TMainTableModel::corCaixaUtilizada());
