@@ -93,6 +93,7 @@ void TThreadLeitura::CicloCaixa() {
         chaveDoErro = 0;
         vIdLoteEntradaGravado = 0;
         m_etiquetaCaixa.reset();
+        m_etiquetaPendenteGravada = false;
         m_falhaEtiquetaCaixa.clear();
         try {
             shell::Data_Base().runBlock([&] {

@@ -156,18 +156,28 @@ labels::TEtiqueta TThreadLeitura::MontaEtiquetaCaixa(int quantidade, const QStri
 void TThreadLeitura::PreparaEtiquetaCaixa(int quantidade, const QString& numero) {
     if (FCodigoProduto.trimmed().isEmpty())
         return;
+    // Each in its own savepoint: a request that cannot be built, or a pending row that cannot be
+    // kept (a plant database without the table), leaves the box as it is.
     try {
-        // Its own savepoint: a request that cannot be built leaves the box as it is.
-        shell::Data_Base().runBlock([&] {
-            labels::TEtiqueta etq = MontaEtiquetaCaixa(quantidade, numero);
-            GravarEtiquetaPendente(shell::Data_Base(), vIdLoteEntrada, etq, vLinhaProducao, nomeEstacao);
-            m_etiquetaCaixa = std::move(etq);
-        });
+        shell::Data_Base().runBlock([&] { m_etiquetaCaixa = MontaEtiquetaCaixa(quantidade, numero); });
     } catch (const db::DatabaseUnavailableError&) {
         throw;
     } catch (const std::exception& erro) {
         m_etiquetaCaixa.reset();
         m_falhaEtiquetaCaixa = QString::fromUtf8(erro.what());
+        return;
+    }
+    try {
+        shell::Data_Base().runBlock([&] {
+            GravarEtiquetaPendente(shell::Data_Base(), vIdLoteEntrada, *m_etiquetaCaixa, vLinhaProducao,
+                                   nomeEstacao);
+        });
+        m_etiquetaPendenteGravada = true;
+    } catch (const db::DatabaseUnavailableError&) {
+        throw;
+    } catch (const std::exception& erro) {
+        Alertar(QStringLiteral("Etiqueta da caixa %1 não registrada como pendente: %2")
+                    .arg(numero, QString::fromUtf8(erro.what())));
     }
 }
 
@@ -192,7 +202,11 @@ void TThreadLeitura::GeraEtiquetaCaixa(int /*quantidade*/, const QString& /*nume
         if (!conclusao)
             throw std::runtime_error("no label generator to wait for");
         aguardarGerador(*conclusao, *this);
-        ConcluiEtiquetaPendente(vIdLoteEntrada, numero_caixa, *conclusao);
+        if (m_etiquetaPendenteGravada)
+            ConcluiEtiquetaPendente(vIdLoteEntrada, numero_caixa, *conclusao);
+        else if (!conclusao->retornoValidacaoTesteira())
+            Alertar(QStringLiteral("Etiqueta da caixa %1 não impressa: %2")
+                        .arg(numero_caixa, motivoDaFalha(*conclusao)));
     } catch (const db::DatabaseUnavailableError&) {
         throw;
     } catch (const std::exception& erro) {

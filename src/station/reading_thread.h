@@ -233,6 +233,7 @@ private:
     void PreparaEtiquetaCaixa(int quantidade, const QString& numero);
     labels::TEtiqueta MontaEtiquetaCaixa(int quantidade, const QString& numero);
     std::optional<labels::TEtiqueta> m_etiquetaCaixa;
+    bool m_etiquetaPendenteGravada = false;
     QString m_falhaEtiquetaCaixa;
     // Prints a label kept as pending and records the outcome; false when it did not come out.
     bool ImprimeEtiquetaPendente(double idLoteEntrada, labels::TEtiqueta requisicao);

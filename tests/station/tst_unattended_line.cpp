@@ -140,6 +140,21 @@ private slots:
                      QStringLiteral("Etiquetas pendentes: 0"));
     }
 
+    // A plant database made before pending labels were kept: its boxes are stocked and labelled as
+    // before, the log telling that the label could not be kept as pending.
+    void aPlantWithoutThePendingLabelTableStillPrints() {
+        RawListener impressora;
+        executar(QStringLiteral("update zolta_pcp.parametro_balanca set porta_impressora_1 = '%1'")
+                     .arg(impressora.url()));
+        executar(QStringLiteral("drop table zolta_pcp.etiqueta_caixa_pendente"));
+        iniciarNaLinhaTres();
+        QCOMPARE(enviar(leitura("1001", "100037", "12", "20800")), QStringLiteral("200: Transação OK"));
+        QCOMPARE(ultimo().mensagem, kAceita);
+        QVERIFY(impressora.waitFor(1));
+        QVERIFY(QString::fromUtf8(impressora.payloads().at(0)).contains(ultimo().numeroCaixa.asString()));
+        QCOMPARE(contar(QStringLiteral("zolta_pcp.producao_automatica")), 1);
+    }
+
     // A database locked for a while: the box waits, says so, and is stocked once the lock goes; a
     // lock that outlasts the stall bound gives the box up (answered, its record kept and written
     // when the database is back) and the line goes on by itself.
