@@ -15,6 +15,10 @@ TMontadorMensagens::TMontadorMensagens(QIODevice* dispositivo)
         if (m_dispositivo)
             receber(m_dispositivo->readAll());
     });
+    // A connection that closes goes soon after (the line server deletes it at once): its last
+    // message cannot wait for the pause.
+    connect(dispositivo, &QIODevice::readChannelFinished, this, &TMontadorMensagens::concluir);
+    connect(dispositivo, &QIODevice::aboutToClose, this, &TMontadorMensagens::concluir);
 }
 
 void TMontadorMensagens::receber(const QByteArray& dados) {
@@ -37,6 +41,14 @@ void TMontadorMensagens::receber(const QByteArray& dados) {
         m_silencio.stop();
     else
         m_silencio.start();
+}
+
+void TMontadorMensagens::concluir() {
+    // What a peer sent just before closing is still readable, as is what a device being closed
+    // holds until it is closed.
+    if (m_dispositivo && m_dispositivo->isOpen() && m_dispositivo->bytesAvailable() > 0)
+        receber(m_dispositivo->readAll());
+    entregarPendente();
 }
 
 void TMontadorMensagens::entregarPendente() {

@@ -2,8 +2,9 @@
 // Cuts the text line equipment sends over a connection into its messages. TCP keeps no message
 // boundaries: one message may come in several reads and several messages in one. A message ends at
 // a line break (carriage return or line feed); equipment that ends its messages with nothing is
-// understood by its pauses: text followed by kSilencioMs without more is a whole message. Bytes are
-// read in code page 1252.
+// understood by its pauses: text followed by kSilencioMs without more is a whole message, and so is
+// text followed by the end of what the device delivers (the peer closing its end, or the device
+// being closed), which no pause would follow. Bytes are read in code page 1252.
 
 #include <QObject>
 #include <QPointer>
@@ -32,6 +33,8 @@ signals:
 
 private:
     void entregarPendente();
+    // The device delivers nothing more: what it still holds and what is pending make the last message.
+    void concluir();
 
     QPointer<QIODevice> m_dispositivo;
     QString m_pendente;

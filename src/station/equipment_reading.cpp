@@ -14,7 +14,9 @@
 #include <QSerialPort>
 #include <QThread>
 #include <chrono>
+#include <cmath>
 #include <future>
+#include <limits>
 #include <optional>
 
 namespace station {
@@ -32,16 +34,24 @@ const QString kLeituraTamanhoInvalido = QString(29, QLatin1Char('0')) + QLatin1C
 constexpr int kTamanhoPacoteLeitor = 25;
 constexpr int kDigitosPreEtiqueta = 10;
 
-// A whole number field of an equipment message, written without leading zeros. Anything but
-// digits (blanks around them aside) is not a number.
-QString inteiroSemZeros(const QString& campo) {
+// A whole number field of an equipment message, written without leading zeros; none when the field
+// is not a number (anything but digits, blanks around them aside). Equipment that sends such a field
+// sent a box the station cannot read: the box is rejected, the line goes on.
+std::optional<QString> inteiroSemZeros(const QString& campo) {
     const QString texto = campo.trimmed();
     bool ok = !texto.isEmpty() && peripherals::SomenteNumeros(texto) == texto;
     const qulonglong valor = ok ? texto.toULongLong(&ok) : 0;
     if (!ok)
-        throw common::ConversionError(
-            QStringLiteral("'%1' não é um valor inteiro válido").arg(campo).toStdString());
+        return std::nullopt;
     return QString::number(valor);
+}
+
+// A weight as the equipment or the scale wrote it, in the workstation's format; none when it is not
+// a number.
+std::optional<double> pesoLido(const QString& texto) {
+    const double peso =
+        common::textToNumber(texto, std::numeric_limits<double>::quiet_NaN(), common::formatSettings());
+    return std::isnan(peso) ? std::nullopt : std::optional<double>(peso);
 }
 
 // The failure line equipment reports instead of a reading; empty for anything else.
@@ -84,35 +94,44 @@ template <typename Teste> QString TAquisicaoEquipamentos::aguardarMensagem(Teste
 }
 
 bool TAquisicaoEquipamentos::LocalizarPreEtiqueta(bool porIdAlfa, const db::Value& chave, QString* numero) {
-    db::TQuery& q = *m_thread.Q_Aux;
-    q.close();
-    q.setSql(sql::Q_PreEtiquetaEquipamento(porIdAlfa));
-    if (porIdAlfa)
-        q.paramByName(QStringLiteral("vIdAlfanumerico")).setAsString(chave.asString());
-    else
-        q.paramByName(QStringLiteral("id_pre_etiqueta")).setAsFloat(chave.asFloat());
-    q.open();
-    if (q.isEmpty())
-        return false;
-    if (numero)
-        *numero = q.fieldByName(QStringLiteral("id_pre_etiqueta")).asString();
-    m_thread.vLinhaProducao =
-        static_cast<int>(q.fieldByName(QStringLiteral("id_linha_producao")).asInteger());
-    return true;
+    // Reads only: a database another program keeps locked is waited for like a box's writes.
+    bool achou = false;
+    m_thread.aguardandoBanco(QStringLiteral("pré-etiqueta"), [&] {
+        db::TQuery& q = *m_thread.Q_Aux;
+        q.close();
+        q.setSql(sql::Q_PreEtiquetaEquipamento(porIdAlfa));
+        if (porIdAlfa)
+            q.paramByName(QStringLiteral("vIdAlfanumerico")).setAsString(chave.asString());
+        else
+            q.paramByName(QStringLiteral("id_pre_etiqueta")).setAsFloat(chave.asFloat());
+        q.open();
+        achou = !q.isEmpty();
+        if (!achou)
+            return;
+        if (numero)
+            *numero = q.fieldByName(QStringLiteral("id_pre_etiqueta")).asString();
+        m_thread.vLinhaProducao =
+            static_cast<int>(q.fieldByName(QStringLiteral("id_linha_producao")).asInteger());
+    });
+    return achou;
 }
 
 bool TAquisicaoEquipamentos::LocalizarLinha(bool lerLimite) {
-    db::TQuery& q = *m_thread.Q_LinhaProducao;
-    q.close();
-    q.paramByName(QStringLiteral("id_linha_producao")).setAsInteger(m_thread.vLinhaProducao);
-    q.open();
-    if (q.isEmpty())
-        return false;
-    if (lerLimite)
-        m_thread.vLimite = static_cast<int>(q.fieldByName(QStringLiteral("timeout_pesagem")).asInteger());
-    m_thread.vImprimiEtiquetaErro =
-        static_cast<int>(q.fieldByName(QStringLiteral("imprime_etiqueta_erro")).asInteger());
-    return true;
+    bool achou = false;
+    m_thread.aguardandoBanco(QStringLiteral("linha da pré-etiqueta"), [&] {
+        db::TQuery& q = *m_thread.Q_LinhaProducao;
+        q.close();
+        q.paramByName(QStringLiteral("id_linha_producao")).setAsInteger(m_thread.vLinhaProducao);
+        q.open();
+        achou = !q.isEmpty();
+        if (!achou)
+            return;
+        if (lerLimite)
+            m_thread.vLimite = static_cast<int>(q.fieldByName(QStringLiteral("timeout_pesagem")).asInteger());
+        m_thread.vImprimiEtiquetaErro =
+            static_cast<int>(q.fieldByName(QStringLiteral("imprime_etiqueta_erro")).asInteger());
+    });
+    return achou;
 }
 
 QString TAquisicaoEquipamentos::gramas(double quilos) const {
@@ -141,14 +160,25 @@ QString TAquisicaoEquipamentos::ObterLeituraEmbaladora() {
     }
     m_retornos.vControleValor.gravar(mensagem);
 
-    // A message whose numeric fields cannot be read, or a database failure, fails the turn; its
-    // record keeps the message.
-    t.FRetorno = mensagem;
+    // A field that is not a number makes the message no box: it is rejected, and its record keeps
+    // the message as it came.
+    const std::optional<QString> produto = inteiroSemZeros(Copiar(mensagem, 11, 6));
+    const QString pecas = Copiar(mensagem, 17, 3);
     QString campoPeso = Copiar(mensagem, 21, 5);
     if (const qsizetype ponto = campoPeso.indexOf(QLatin1Char('.')); ponto >= 0)
         campoPeso[ponto] = common::formatSettings().decimalSeparator;
-    const QString peso = gramas(common::textToNumber(campoPeso));
+    const std::optional<double> quilos = pesoLido(campoPeso);
+    if (!produto)
+        t.vERRO = ERROR_0001;
+    else if (!pecas.trimmed().isEmpty() && !inteiroSemZeros(pecas))
+        t.vERRO = ERROR_0010;
+    else if (!quilos)
+        t.vERRO = ERROR_0002;
+    if (!t.vERRO.isEmpty())
+        return mensagem;
 
+    // A database failure fails the turn; its record keeps the message.
+    t.FRetorno = mensagem;
     const QString id = Copiar(mensagem, 3, 7);
     if (id.isEmpty() || id == QLatin1String("000000"))
         t.vERRO = ERROR_0001;
@@ -163,9 +193,8 @@ QString TAquisicaoEquipamentos::ObterLeituraEmbaladora() {
         t.vERRO = ERROR_0014;
     QString leitura;
     if (t.vERRO.isEmpty())
-        leitura = CompletaZeros(inteiroSemZeros(Copiar(mensagem, 11, 6)), 9) +
-                  CompletaZeros(preEtiqueta, kDigitosPreEtiqueta) + QStringLiteral("R1") +
-                  Copiar(mensagem, 17, 3) + QStringLiteral("%") + peso + QStringLiteral("g");
+        leitura = CompletaZeros(*produto, 9) + CompletaZeros(preEtiqueta, kDigitosPreEtiqueta) +
+                  QStringLiteral("R1") + pecas + QStringLiteral("%") + gramas(*quilos) + QStringLiteral("g");
     t.FRetorno.clear();
     return leitura;
 }
@@ -210,14 +239,15 @@ QString TAquisicaoEquipamentos::ObterLeituraBalancaLeitor() {
         return kLeituraTamanhoInvalido;
     }
     const QString codigo = pacote;
-    // A packet whose box field is no number, or a database failure, fails the turn; its record
-    // keeps the packet.
+    // A box field that is empty, zero or not a number names no pre-label: the box is rejected with
+    // the packet as its reading, and nothing is weighed. A database failure fails the turn; its
+    // record keeps the packet.
     t.FRetorno = codigo;
-    const QString caixa = Copiar(codigo, 10, 10);
-    if (caixa.isEmpty() || caixa == QLatin1String("0000000000"))
+    const std::optional<QString> caixa = inteiroSemZeros(Copiar(codigo, 10, 10));
+    if (!caixa || *caixa == QLatin1String("0"))
         t.vERRO = ERROR_0001;
     if (t.vERRO.isEmpty()) {
-        if (!LocalizarPreEtiqueta(false, db::Value(inteiroSemZeros(caixa).toDouble()), nullptr))
+        if (!LocalizarPreEtiqueta(false, db::Value(caixa->toDouble()), nullptr))
             t.vERRO = ERROR_0004;
         else if (!LocalizarLinha(true))
             t.vERRO = ERROR_0014;
@@ -261,10 +291,10 @@ QString TAquisicaoEquipamentos::pesar(const QString& codigo) {
     }
 
     QString leitura = codigo;
-    if (peso.isEmpty())
-        t.vERRO = ERROR_0002;
+    if (const std::optional<double> quilos = pesoLido(peso))
+        leitura = codigo + gramas(*quilos) + QStringLiteral("g");
     else
-        leitura = codigo + gramas(common::textToNumber(peso)) + QStringLiteral("g");
+        t.vERRO = ERROR_0002;
     t.pesagemAtiva = false;
     return leitura;
 }

@@ -27,6 +27,16 @@ QString tr(const char* texto) {
     return QCoreApplication::translate("station::TAquisicaoEquipamentos", texto);
 }
 
+// Messages the reading thread did not take in time are dropped by their queue: each one goes to the
+// window's log, where the operator sees what the line sent and the station never took.
+void registrarDescartes(TFilaMensagens& fila, TF_ProducaoAutomatizada& janela) {
+    fila.setAvisoDescarte([janela = QPointer<TF_ProducaoAutomatizada>(&janela)](const QString& mensagem) {
+        if (janela)
+            janela->Monitoragem(QStringLiteral("Mensagem do equipamento descartada (fila cheia): ") +
+                                mensagem);
+    });
+}
+
 // The packet delimiter a scale parameter names by character code; none for the null character.
 QString delimitador(int codigo) {
     return codigo == 0 ? QString() : QString(QChar(static_cast<char16_t>(codigo)));
@@ -134,6 +144,7 @@ bool TAquisicaoEquipamentos::VerificarPerifericos() {
 
 void TAquisicaoEquipamentos::ConfigurarEmbaladora() {
     TF_ProducaoAutomatizada& janela = m_thread.janela();
+    registrarDescartes(m_retornos.vRetornossClientAutomatizacao, janela);
     ssClientAutomatizacao = criar(new QTcpSocket);
     auto* montador = criar(new peripherals::TMontadorMensagens(ssClientAutomatizacao));
     QObject::connect(montador, &peripherals::TMontadorMensagens::mensagem, &janela,
@@ -163,6 +174,7 @@ void TAquisicaoEquipamentos::ConfigurarEmbaladora() {
 
 void TAquisicaoEquipamentos::ConfigurarServidorEquipamento() {
     TF_ProducaoAutomatizada& janela = m_thread.janela();
+    registrarDescartes(m_retornos.vRetornossServerAutomatizacao, janela);
     ssServerAutomatizacao = criar(new peripherals::TServidorEquipamento);
     QObject::connect(ssServerAutomatizacao, &peripherals::TServidorEquipamento::mensagemRecebida, &janela,
                      [&janela](QTcpSocket*, const QString& mensagem) {

@@ -2,8 +2,10 @@
 // A text exchanged between the equipment's event handlers (user-interface thread) and the reading
 // thread. Every read, write and clear takes the whole text at once under the slot's own lock.
 
+#include <QLoggingCategory>
 #include <QString>
 #include <deque>
+#include <functional>
 #include <mutex>
 #include <optional>
 
@@ -39,16 +41,37 @@ private:
 };
 
 // The messages line equipment sent over a connection, in order, until the reading thread takes
-// them: a burst of messages loses none. Bounded: past kMaximo messages nobody takes, the oldest go.
+// them: a burst of messages loses none. Bounded: past kMaximo messages nobody takes, the oldest go,
+// each one reported (a warning, and the listener's log when one is set): a box's reading never
+// vanishes without a trace.
 class TFilaMensagens {
 public:
     static constexpr std::size_t kMaximo = 256;
+    // Told of every message dropped, on the thread that adds messages.
+    using TAvisoDescarte = std::function<void(const QString& mensagem)>;
 
-    void acrescentar(const QString& mensagem) {
+    void setAvisoDescarte(TAvisoDescarte aviso) {
         std::lock_guard lock(m_mutex);
-        m_mensagens.push_back(mensagem);
-        while (m_mensagens.size() > kMaximo)
-            m_mensagens.pop_front();
+        m_avisoDescarte = std::move(aviso);
+    }
+    void acrescentar(const QString& mensagem) {
+        std::optional<QString> descartada;
+        TAvisoDescarte aviso;
+        {
+            std::lock_guard lock(m_mutex);
+            m_mensagens.push_back(mensagem);
+            if (m_mensagens.size() > kMaximo) {
+                descartada = std::move(m_mensagens.front());
+                m_mensagens.pop_front();
+                aviso = m_avisoDescarte;
+            }
+        }
+        if (!descartada)
+            return;
+        // Reported outside the lock: the reading thread never waits for the listener.
+        qCWarning(lcFilaMensagens) << "equipment message dropped, queue full:" << *descartada;
+        if (aviso)
+            aviso(*descartada);
     }
     // The oldest message, taken out; none when empty.
     std::optional<QString> retirar() {
@@ -61,8 +84,14 @@ public:
     }
 
 private:
+    static const QLoggingCategory& lcFilaMensagens() {
+        static const QLoggingCategory categoria("station.equipment");
+        return categoria;
+    }
+
     std::mutex m_mutex;
     std::deque<QString> m_mensagens;
+    TAvisoDescarte m_avisoDescarte;
 };
 
 // The received-text slots of a station window and the last equipment message consumed. Window and

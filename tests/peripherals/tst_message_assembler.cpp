@@ -68,6 +68,36 @@ private slots:
         QCOMPARE(espiao.at(0).at(0).toString().size(), TMontadorMensagens::kTamanhoMaximo);
     }
 
+    void theEndOfTheDeviceEndsItsLastMessageAtOnce_data() {
+        QTest::addColumn<QByteArray>("recebido");
+        QTest::addColumn<QByteArray>("naoLido");
+        QTest::addColumn<QStringList>("esperadas");
+        QTest::newRow("text waiting for its pause")
+            << QByteArray("0000010010000100001R10") << QByteArray() << QStringList{"0000010010000100001R10"};
+        QTest::newRow("bytes the device still holds")
+            << QByteArray() << QByteArray("ERRO1") << QStringList{"ERRO1"};
+        QTest::newRow("both make one message")
+            << QByteArray("ERR") << QByteArray("O2") << QStringList{"ERRO2"};
+        QTest::newRow("nothing after a whole message")
+            << QByteArray("A1\r\n") << QByteArray() << QStringList{"A1"};
+    }
+    void theEndOfTheDeviceEndsItsLastMessageAtOnce() {
+        // A device that closes may be deleted right after (the line server deletes its connections
+        // as they end): its last message cannot wait for the pause.
+        QFETCH(QByteArray, recebido);
+        QFETCH(QByteArray, naoLido);
+        QFETCH(QStringList, esperadas);
+        QBuffer dispositivo;
+        dispositivo.open(QIODevice::ReadWrite);
+        auto* montador = new TMontadorMensagens(&dispositivo);
+        QSignalSpy espiao(montador, &TMontadorMensagens::mensagem);
+        montador->receber(recebido);
+        dispositivo.write(naoLido);
+        dispositivo.seek(0);
+        dispositivo.close();
+        QCOMPARE(mensagens(espiao), esperadas);
+    }
+
     void readsTheDeviceItWatches() {
         QBuffer dispositivo;
         dispositivo.open(QIODevice::ReadWrite);

@@ -22,6 +22,7 @@
 #include <QSerialPort>
 #include <QTcpServer>
 #include <QtTest>
+#include <functional>
 
 using namespace station;
 
@@ -71,9 +72,9 @@ class TestEquipmentAcquisition : public QObject {
                 .arg(linha));
     }
     db::ResultSet registros() {
-        return m_estacao->host().execute(QStringLiteral(
-            "select id_linha_producao, string_plc, mensagem_erro from zolta_pcp.producao_automatica "
-            "order by id_producao_automatica"));
+        return m_estacao->host().execute(
+            QStringLiteral("select id_linha_producao, string_plc, mensagem_erro, id_lote_entrada "
+                           "from zolta_pcp.producao_automatica order by id_producao_automatica"));
     }
     QStringList mensagens() {
         QStringList lista;
@@ -105,6 +106,9 @@ class TestEquipmentAcquisition : public QObject {
     // Waits until the thread waits for its next box: a reader packet that comes while it still
     // finishes a box is dropped when the next turn starts, as the station does.
     void aguardarProximoTurno(TF_ProducaoAutomatizada& janela) {
+        // The last reading is announced before its box is recorded: a test that saw the record may
+        // not have had the announcement yet.
+        QCoreApplication::processEvents();
         const qsizetype turnos = m_entregas.size() + 1;
         QTRY_VERIFY(janela.mmMonitorar->toPlainText().count(QStringLiteral("Inicio GetValue")) >= turnos);
     }
@@ -126,6 +130,44 @@ class TestEquipmentAcquisition : public QObject {
                                 "id_parametro_balanca_item = 1")
                      .arg(balanca.porta()));
         executar(QStringLiteral("update zolta_pcp.linha_producao set timeout_pesagem = %1").arg(janelaMs));
+    }
+
+    // One bad input of a table: what the equipment sends, the code its box is rejected with and
+    // the reading its record keeps.
+    struct EntradaRuim {
+        const char* nome;
+        QByteArray enviado;
+        QString erro;
+        QString gravada;
+    };
+    // Sends each bad input, then a good box (caixaBoa(i) after the i-th bad input): each bad input
+    // is a rejected box with its record, and the station, still reading, stocks the good box.
+    void rejeitaCadaUmaELeAProxima(TF_ProducaoAutomatizada& janela, const QList<EntradaRuim>& entradas,
+                                   const std::function<void(const QByteArray&)>& enviar,
+                                   const std::function<QByteArray(int)>& caixaBoa) {
+        for (int i = 0; i < entradas.size(); ++i) {
+            const EntradaRuim& entrada = entradas.at(i);
+            const std::size_t antes = registros().rows.size();
+            enviar(entrada.enviado);
+            QTRY_VERIFY2(registros().rows.size() == antes + 1, entrada.nome);
+            const auto rejeitada = registros().rows.back();
+            QVERIFY2(rejeitada[2].asString() == entrada.erro,
+                     qPrintable(
+                         QStringLiteral("%1: %2").arg(QLatin1String(entrada.nome), rejeitada[2].asString())));
+            QVERIFY2(rejeitada[1].asString() == entrada.gravada,
+                     qPrintable(
+                         QStringLiteral("%1: %2").arg(QLatin1String(entrada.nome), rejeitada[1].asString())));
+            QVERIFY2(rejeitada[3].isNull(), entrada.nome);
+
+            enviar(caixaBoa(i));
+            QTRY_VERIFY2(registros().rows.size() == antes + 2, entrada.nome);
+            const auto aceita = registros().rows.back();
+            QVERIFY2(aceita[2].asString() == QStringLiteral("Gerado Lote Entrada"),
+                     qPrintable(QStringLiteral("%1, next box: %2")
+                                    .arg(QLatin1String(entrada.nome), aceita[2].asString())));
+            QVERIFY2(!aceita[3].isNull(), entrada.nome);
+        }
+        QVERIFY(janela.emExecucao());
     }
 
 private slots:
@@ -222,18 +264,147 @@ private slots:
         embaladora.enviarCaixa(desconhecida);
         QTRY_COMPARE(m_entregas.size(), 5);
         QCOMPARE(m_entregas.at(4), (Entrega{QString(), ERROR_0004}));
+    }
 
-        // A weight that is no number ends the run; its record keeps the message.
-        QPointer<TThreadLeitura> vigia = thread;
-        const QString garbled =
-            linesim::mensagemEmbaladora(exemplo).replace(QStringLiteral("12.34"), QStringLiteral("12.X4"));
-        embaladora.enviar(garbled.toLatin1());
-        QTRY_VERIFY_WITH_TIMEOUT(vigia.isNull(), 10000);
-        QCOMPARE(janela.edtprogresso->text(), QStringLiteral("Parado"));
-        QVERIFY(!janela.emExecucao());
-        const db::ResultSet depois = registros();
-        QCOMPARE(depois.rows.size(), size_t(6));
-        QCOMPARE(depois.rows[5][1].asString(), garbled.trimmed());
+    void packingMachineMessagesWithFieldsThatAreNoNumberAreRejectedBoxes() {
+        linesim::Embaladora embaladora;
+        QVERIFY(embaladora.escutar());
+        definirPorta(2, embaladora.porta());
+        TF_ProducaoAutomatizada& janela = abrir(QStringLiteral("LINHA 02"));
+        QVERIFY(iniciar(janela));
+        QTRY_COMPARE(embaladora.clientes(), 1);
+
+        // Product 1003 of the packing machine's line: 10 pieces, 19 kg.
+        const auto caixa = [](qint64 preEtiqueta) {
+            linesim::Caixa c;
+            c.preEtiqueta = preEtiqueta;
+            c.idAlfa = QStringLiteral("A%1").arg(preEtiqueta);
+            c.codigoProduto = 1003;
+            c.pecas = 10;
+            c.pesoKg = 19;
+            return c;
+        };
+        // The message of the unused pre-label 100018 (positions from 1: product 11-16, pieces
+        // 17-19, weight 21-25) with one field changed.
+        const auto com = [&](int posicao, const QString& campo) {
+            return linesim::mensagemEmbaladora(caixa(100018)).replace(posicao - 1, campo.size(), campo);
+        };
+        const QString letraNoProduto = com(11, QStringLiteral("00X003"));
+        const QString letraNasPecas = com(17, QStringLiteral("0X0"));
+        const QString letraNoPeso = com(21, QStringLiteral("19.X0"));
+        const QString semPeso = linesim::mensagemEmbaladora(caixa(100018)).left(19) + QStringLiteral("\r\n");
+        const QString embaralhada = linesim::embaralhar(linesim::mensagemEmbaladora(caixa(100018)));
+        const auto gravada = [](const QString& mensagem) { return mensagem.trimmed(); };
+        rejeitaCadaUmaELeAProxima(
+            janela,
+            {
+                {"letter in the product", letraNoProduto.toLatin1(), ERROR_0001, gravada(letraNoProduto)},
+                {"letter in the pieces", letraNasPecas.toLatin1(), ERROR_0010, gravada(letraNasPecas)},
+                {"letter in the weight", letraNoPeso.toLatin1(), ERROR_0002, gravada(letraNoPeso)},
+                {"no weight", semPeso.toLatin1(), ERROR_0002, gravada(semPeso)},
+                {"garbled", embaralhada.toLatin1(), ERROR_0001, gravada(embaralhada)},
+            },
+            [&embaladora](const QByteArray& bytes) { embaladora.enviar(bytes); },
+            [&caixa](int i) { return linesim::mensagemEmbaladora(caixa(100013 + i)).toLatin1(); });
+    }
+
+    void lineEquipmentReadingsWithPartsThatAreNoNumberAreRejectedBoxes() {
+        const quint16 porta = portaLivre();
+        definirPorta(3, porta);
+        TF_ProducaoAutomatizada& janela = abrir(QStringLiteral("LINHA 03"));
+        QVERIFY(iniciar(janela));
+        linesim::EquipamentoLinha equipamento;
+        QVERIFY(equipamento.conectar(QStringLiteral("127.0.0.1"), porta));
+
+        // The reading of the unused pre-label 100006 with one part changed.
+        const QString boa = linesim::leituraDaCaixa(caixaDemo(100006));
+        const auto com = [&boa](int inicio, const QString& parte) {
+            return QString(boa).replace(inicio, parte.size(), parte);
+        };
+        const QList<EntradaRuim> entradas{
+            {"garbled", linesim::embaralhar(boa).toLatin1(), ERROR_0001, linesim::embaralhar(boa)},
+            {"letter in the pre-label", com(15, QStringLiteral("X")).toLatin1(), ERROR_0001,
+             com(15, QStringLiteral("X"))},
+            {"letter in the pieces", com(22, QStringLiteral("1X")).toLatin1(), ERROR_0010,
+             com(22, QStringLiteral("1X"))},
+            {"letter in the weight", com(26, QStringLiteral("X")).toLatin1(), ERROR_0002,
+             com(26, QStringLiteral("X"))},
+        };
+        // Each reading is sent once the one before was answered: the pause ends it.
+        const auto enviar = [&equipamento](const QByteArray& bytes) {
+            const qsizetype respondidas = equipamento.respostas().size();
+            equipamento.enviar(bytes);
+            QTRY_VERIFY(equipamento.respostas().size() > respondidas);
+        };
+        rejeitaCadaUmaELeAProxima(janela, entradas, enviar, [](int i) {
+            return linesim::leituraDaCaixa(caixaDemo(100001 + i)).toLatin1();
+        });
+        // Every box was answered, in order.
+        QTRY_COMPARE(equipamento.respostas().size(), 2 * entradas.size());
+        for (qsizetype i = 0; i < entradas.size(); ++i) {
+            QCOMPARE(equipamento.respostas().at(2 * i), QStringLiteral("400: ") + entradas.at(i).erro);
+            QCOMPARE(equipamento.respostas().at(2 * i + 1), QStringLiteral("200: Transação OK"));
+        }
+    }
+
+    void aReadingCutShortByTheEquipmentClosingIsStillABox() {
+        const quint16 porta = portaLivre();
+        definirPorta(3, porta);
+        TF_ProducaoAutomatizada& janela = abrir(QStringLiteral("LINHA 03"));
+        QVERIFY(iniciar(janela));
+        // The reading has no terminator, and the equipment closes before the pause that would end it.
+        const QString leitura = linesim::leituraDaCaixa(caixaDemo());
+        {
+            QTcpSocket equipamento;
+            equipamento.connectToHost(QStringLiteral("127.0.0.1"), porta);
+            QVERIFY(equipamento.waitForConnected(3000));
+            equipamento.write(leitura.toLatin1());
+            equipamento.disconnectFromHost();
+            if (equipamento.state() != QAbstractSocket::UnconnectedState)
+                QVERIFY(equipamento.waitForDisconnected(3000));
+        }
+        QTRY_COMPARE(m_entregas.size(), 1);
+        QCOMPARE(m_entregas.at(0), (Entrega{leitura, QString()}));
+        QTRY_COMPARE(registros().rows.size(), size_t(1));
+        QCOMPARE(registros().rows[0][1].asString(), leitura);
+        QCOMPARE(registros().rows[0][2].asString(), QStringLiteral("Gerado Lote Entrada"));
+        // Nobody to answer; the station reads on.
+        QTRY_VERIFY(
+            janela.mmMonitorar->toPlainText().contains(QString::fromUtf8("Resposta não enviada: 200")));
+        linesim::EquipamentoLinha seguinte;
+        QVERIFY(seguinte.conectar(QStringLiteral("127.0.0.1"), porta));
+        seguinte.enviarCaixa(caixaDemo(100002));
+        QTRY_COMPARE(seguinte.respostas(), QStringList{QStringLiteral("200: Transação OK")});
+    }
+
+    void aFullMessageQueueReportsEveryMessageItDrops() {
+        // The oldest go first, each reported once with its text; the rest stay in order.
+        TFilaMensagens fila;
+        QStringList descartadas;
+        fila.setAvisoDescarte([&descartadas](const QString& mensagem) { descartadas << mensagem; });
+        const int excesso = 3;
+        for (int i = 0; i < excesso; ++i)
+            QTest::ignoreMessage(
+                QtWarningMsg,
+                qPrintable(QStringLiteral("equipment message dropped, queue full: \"M%1\"").arg(i)));
+        for (int i = 0; i < static_cast<int>(TFilaMensagens::kMaximo) + excesso; ++i)
+            fila.acrescentar(QStringLiteral("M%1").arg(i));
+        QCOMPARE(descartadas, (QStringList{"M0", "M1", "M2"}));
+        for (int i = excesso; i < static_cast<int>(TFilaMensagens::kMaximo) + excesso; ++i)
+            QCOMPARE(fila.retirar(), std::optional<QString>(QStringLiteral("M%1").arg(i)));
+        QCOMPARE(fila.retirar(), std::nullopt);
+
+        // A station's queue reports to its window's log. (Stopped, so that no thread takes them.)
+        definirPorta(3, portaLivre());
+        TF_ProducaoAutomatizada& janela = abrir(QStringLiteral("LINHA 03"));
+        QVERIFY(iniciar(janela));
+        pararEsperando(janela);
+        QTest::ignoreMessage(QtWarningMsg, "equipment message dropped, queue full: \"ERRO1 primeira\"");
+        janela.ssServerAutomatizacaoClientRead(QStringLiteral("ERRO1 primeira"));
+        for (std::size_t i = 0; i < TFilaMensagens::kMaximo; ++i)
+            janela.ssServerAutomatizacaoClientRead(QStringLiteral("ERRO1"));
+        QVERIFY(janela.mmMonitorar->toPlainText().contains(
+            QStringLiteral("Mensagem do equipamento descartada (fila cheia): ERRO1 primeira")));
     }
 
     void lineEquipmentReadingsErrorsAndAnswers() {
@@ -459,6 +630,41 @@ private slots:
         QCOMPARE(registros().rows.size(), size_t(2));
     }
 
+    void readerPacketsWithFieldsThatAreNoNumberAreRejectedBoxes() {
+        linesim::DispositivoSerial leitor;
+        linesim::BalancaRede balanca;
+        prepararBalancaLeitor(leitor, balanca, 300);
+        TF_ProducaoAutomatizada& janela = abrir(QStringLiteral("LINHA 04"));
+        QVERIFY(iniciar(janela));
+        QTRY_COMPARE(balanca.clientes(), 1);
+        balanca.transmitir(12.34, 20);
+
+        // The packet of the unused pre-label 100006 with one field changed. A packet whose box
+        // field names no pre-label is not weighed; the others are, and keep their weight.
+        const QString boa = linesim::pacoteLeitor(caixaDemo(100006));
+        const auto com = [&boa](int inicio, const QString& campo) {
+            return QString(boa).replace(inicio, campo.size(), campo);
+        };
+        const QString pesada = QStringLiteral("12340g");
+        const QString letraNaCaixa = com(15, QStringLiteral("X"));
+        const QString caixaEmBranco = com(9, QString(10, QLatin1Char(' ')));
+        const QString letraNoProduto = com(6, QStringLiteral("X"));
+        const QString letraNasPecas = com(22, QStringLiteral("1X"));
+        rejeitaCadaUmaELeAProxima(
+            janela,
+            {
+                {"letter in the pre-label", letraNaCaixa.toLatin1(), ERROR_0001, letraNaCaixa},
+                {"blank pre-label", caixaEmBranco.toLatin1(), ERROR_0001, caixaEmBranco},
+                {"letter in the product", letraNoProduto.toLatin1(), ERROR_0001, letraNoProduto + pesada},
+                {"letter in the pieces", letraNasPecas.toLatin1(), ERROR_0010, letraNasPecas + pesada},
+            },
+            [this, &janela, &leitor](const QByteArray& pacote) {
+                aguardarProximoTurno(janela);
+                leitor.enviar(pacote + "\r\n");
+            },
+            [](int i) { return linesim::pacoteLeitor(caixaDemo(100001 + i)).toLatin1(); });
+    }
+
     void theDefaultSerialScaleIsOpenedOnItsListEntry() {
         // Two serial scales: the default one (item 1) and a spare one (item 2), both sending.
         linesim::DispositivoSerial leitor;
@@ -517,6 +723,38 @@ private slots:
         QVERIFY(thread->vEsteira.isEmpty());
         QTRY_COMPARE(balanca.clientes(), 1);
         QTRY_COMPARE(outra.edtprogresso->text(), QStringLiteral("ERP Disponível - Aguardando..."));
+        QVERIFY2(m_avisos.isEmpty(), qPrintable(m_avisos.join(QLatin1Char('\n'))));
+    }
+
+    // "TODAS" prints error labels but has no error layout: a box whose pre-label (and so its line)
+    // is unknown gets its record and no error label, and nothing waits for an operator.
+    void onTodasABoxOfNoKnownLineIsRejectedWithoutAnErrorLabel() {
+        linesim::Embaladora embaladora;
+        QVERIFY(embaladora.escutar());
+        definirPorta(2, embaladora.porta());
+        TF_ProducaoAutomatizada& janela = abrir(QStringLiteral("TODAS"));
+        QVERIFY(iniciar(janela));
+        QTRY_COMPARE(embaladora.clientes(), 1);
+        std::unique_ptr<ModalAnswer> mensagens = std::make_unique<ModalAnswer>([this](QWidget* aberta) {
+            m_avisos << aberta->windowTitle();
+            aberta->close();
+        });
+        linesim::Caixa caixa;
+        caixa.preEtiqueta = 100018;
+        caixa.idAlfa = QStringLiteral("ZZZ9999");
+        caixa.codigoProduto = 1003;
+        caixa.pecas = 10;
+        caixa.pesoKg = 19;
+        embaladora.enviar(linesim::mensagemEmbaladora(caixa).toLatin1());
+        QTRY_VERIFY(registros().rows.size() == 1);
+        QCOMPARE(registros().rows.back()[2].asString(), ERROR_0004);
+        QTRY_VERIFY(janela.mmMonitorar->toPlainText().contains(
+            QStringLiteral("não impressa: a linha não tem layout de etiqueta de erro")));
+        // The next box of the line is stocked.
+        caixa.idAlfa = QStringLiteral("A100018");
+        embaladora.enviar(linesim::mensagemEmbaladora(caixa).toLatin1());
+        QTRY_VERIFY(registros().rows.size() == 2);
+        QCOMPARE(registros().rows.back()[2].asString(), QStringLiteral("Gerado Lote Entrada"));
         QVERIFY2(m_avisos.isEmpty(), qPrintable(m_avisos.join(QLatin1Char('\n'))));
     }
 
