@@ -293,6 +293,10 @@
         <source>Problemas ao abrir conexão com a porta %1 da impressora !</source>
         <translation>Problems opening the connection to printer port %1!</translation>
     </message>
+    <message>
+        <source>Etiqueta guardada ilegível: %1</source>
+        <translation>Stored label unreadable: %1</translation>
+    </message>
 </context>
 <context>
     <name>labels::TExecucaoEtiqueta</name>
@@ -476,6 +480,17 @@
     </message>
 </context>
 <context>
+    <name>station</name>
+    <message>
+        <source>Aguardando impressão</source>
+        <translation>Waiting to be printed</translation>
+    </message>
+    <message>
+        <source>Etiqueta não impressa</source>
+        <translation>Label not printed</translation>
+    </message>
+</context>
+<context>
     <name>station::TAquisicaoEquipamentos</name>
     <message>
         <source>Aviso</source>
@@ -576,6 +591,42 @@
         <source>Descrição do Erro</source>
         <translation>Error Description</translation>
     </message>
+    <message>
+        <source>Etiqueta não impressa</source>
+        <translation>Label not printed</translation>
+    </message>
+    <message>
+        <source>Número da caixa</source>
+        <translation>Box number</translation>
+    </message>
+    <message>
+        <source>Reimprimir etiqueta</source>
+        <translation>Reprint label</translation>
+    </message>
+    <message>
+        <source>Etiquetas pendentes: %1</source>
+        <translation>Pending labels: %1</translation>
+    </message>
+    <message>
+        <source>Informe o número da caixa</source>
+        <translation>Enter the box number</translation>
+    </message>
+    <message>
+        <source>A caixa %1 não tem etiqueta pendente</source>
+        <translation>Box %1 has no pending label</translation>
+    </message>
+    <message>
+        <source>Reimprimindo a etiqueta da caixa %1...</source>
+        <translation>Reprinting the label of box %1...</translation>
+    </message>
+    <message>
+        <source>Etiqueta da caixa %1 reimpressa</source>
+        <translation>Label of box %1 reprinted</translation>
+    </message>
+    <message>
+        <source>Etiqueta da caixa %1 não impressa: %2</source>
+        <translation>Label of box %1 not printed: %2</translation>
+    </message>
 </context>
 <context>
     <name>station::TMainTableModel</name>
@@ -623,6 +674,10 @@
         <source>Mensagem</source>
         <translation>Message</translation>
     </message>
+    <message>
+        <source>Etiqueta pendente</source>
+        <translation>Pending label</translation>
+    </message>
 </context>
 <context>
     <name>station::TThreadLeitura</name>
@@ -649,6 +704,10 @@
     <message>
         <source>Lendo Peso...</source>
         <translation>Reading the Weight...</translation>
+    </message>
+    <message>
+        <source>Banco de dados indisponível - aguardando (tentativa %1)...</source>
+        <translation>Database unavailable - waiting (attempt %1)...</translation>
     </message>
 </context>
 </TS>

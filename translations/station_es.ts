@@ -293,6 +293,10 @@
         <source>Problemas ao abrir conexão com a porta %1 da impressora !</source>
         <translation>¡Problemas al abrir la conexión con el puerto %1 de la impresora!</translation>
     </message>
+    <message>
+        <source>Etiqueta guardada ilegível: %1</source>
+        <translation>Etiqueta guardada ilegible: %1</translation>
+    </message>
 </context>
 <context>
     <name>labels::TExecucaoEtiqueta</name>
@@ -476,6 +480,17 @@
     </message>
 </context>
 <context>
+    <name>station</name>
+    <message>
+        <source>Aguardando impressão</source>
+        <translation>Esperando impresión</translation>
+    </message>
+    <message>
+        <source>Etiqueta não impressa</source>
+        <translation>Etiqueta no impresa</translation>
+    </message>
+</context>
+<context>
     <name>station::TAquisicaoEquipamentos</name>
     <message>
         <source>Aviso</source>
@@ -576,6 +591,42 @@
         <source>Descrição do Erro</source>
         <translation>Descripción del Error</translation>
     </message>
+    <message>
+        <source>Etiqueta não impressa</source>
+        <translation>Etiqueta no impresa</translation>
+    </message>
+    <message>
+        <source>Número da caixa</source>
+        <translation>Número de la caja</translation>
+    </message>
+    <message>
+        <source>Reimprimir etiqueta</source>
+        <translation>Reimprimir etiqueta</translation>
+    </message>
+    <message>
+        <source>Etiquetas pendentes: %1</source>
+        <translation>Etiquetas pendientes: %1</translation>
+    </message>
+    <message>
+        <source>Informe o número da caixa</source>
+        <translation>Informe el número de la caja</translation>
+    </message>
+    <message>
+        <source>A caixa %1 não tem etiqueta pendente</source>
+        <translation>La caja %1 no tiene etiqueta pendiente</translation>
+    </message>
+    <message>
+        <source>Reimprimindo a etiqueta da caixa %1...</source>
+        <translation>Reimprimiendo la etiqueta de la caja %1...</translation>
+    </message>
+    <message>
+        <source>Etiqueta da caixa %1 reimpressa</source>
+        <translation>Etiqueta de la caja %1 reimpresa</translation>
+    </message>
+    <message>
+        <source>Etiqueta da caixa %1 não impressa: %2</source>
+        <translation>Etiqueta de la caja %1 no impresa: %2</translation>
+    </message>
 </context>
 <context>
     <name>station::TMainTableModel</name>
@@ -623,6 +674,10 @@
         <source>Mensagem</source>
         <translation>Mensaje</translation>
     </message>
+    <message>
+        <source>Etiqueta pendente</source>
+        <translation>Etiqueta pendiente</translation>
+    </message>
 </context>
 <context>
     <name>station::TThreadLeitura</name>
@@ -649,6 +704,10 @@
     <message>
         <source>Lendo Peso...</source>
         <translation>Leyendo Peso...</translation>
+    </message>
+    <message>
+        <source>Banco de dados indisponível - aguardando (tentativa %1)...</source>
+        <translation>Base de datos no disponible - esperando (intento %1)...</translation>
     </message>
 </context>
 </TS>
