@@ -627,6 +627,14 @@
         <source>Etiqueta da caixa %1 não impressa: %2</source>
         <translation>Label of box %1 not printed: %2</translation>
     </message>
+    <message>
+        <source>A etiqueta da caixa %1 já está sendo impressa</source>
+        <translation>The label of box %1 is already being printed</translation>
+    </message>
+    <message>
+        <source>Resultado da reimpressão da caixa %1 não registrado: %2</source>
+        <translation>Outcome of the reprint of box %1 not recorded: %2</translation>
+    </message>
 </context>
 <context>
     <name>station::TMainTableModel</name>

@@ -627,6 +627,14 @@
         <source>Etiqueta da caixa %1 não impressa: %2</source>
         <translation>Etiqueta de la caja %1 no impresa: %2</translation>
     </message>
+    <message>
+        <source>A etiqueta da caixa %1 já está sendo impressa</source>
+        <translation>La etiqueta de la caja %1 ya se está imprimiendo</translation>
+    </message>
+    <message>
+        <source>Resultado da reimpressão da caixa %1 não registrado: %2</source>
+        <translation>Resultado de la reimpresión de la caja %1 no registrado: %2</translation>
+    </message>
 </context>
 <context>
     <name>station::TMainTableModel</name>

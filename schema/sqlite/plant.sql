@@ -957,7 +957,8 @@ CREATE INDEX IF NOT EXISTS zolta_pcp.ix_producao_automatica_linha_dia
 -- Box labels the station stocked and has not seen printed. A box's row is written in the box's own
 -- transaction and removed once its label is out, so a printer that failed (or a process stopped
 -- between the box and its label) leaves the row behind: the day's list and the run summary show it,
--- and the label is printed again by its box number. requisicao is the label as it was asked for.
+-- and the label is printed again by its box number. requisicao is the label as it was asked for. A
+-- printing holds the row for a while (reservada_ate), so that no two print the same box at once.
 CREATE TABLE IF NOT EXISTS zolta_pcp.etiqueta_caixa_pendente (
     id_lote_entrada     INTEGER PRIMARY KEY,
     numero_caixa        VARCHAR(30) NOT NULL,
@@ -966,7 +967,8 @@ CREATE TABLE IF NOT EXISTS zolta_pcp.etiqueta_caixa_pendente (
     data_criacao        DATE DEFAULT (julianday('now', 'localtime') - 2415018.5),
     tentativas          INTEGER DEFAULT 0 NOT NULL,
     motivo              VARCHAR(1000),
-    requisicao          VARCHAR(16000) NOT NULL
+    requisicao          VARCHAR(16000) NOT NULL,
+    reservada_ate       DATE                            -- a printing of it is under way until then
 );
 CREATE INDEX IF NOT EXISTS zolta_pcp.ix_etiqueta_caixa_pendente_caixa
     ON zolta_pcp.etiqueta_caixa_pendente (numero_caixa);

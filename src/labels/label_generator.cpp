@@ -80,24 +80,26 @@ std::shared_ptr<TConclusaoGeracao> TGeraEtiquetaTesteira::CriarEtq(const TEtique
     // The generator is freed on the main thread once its run has ended; the creating thread (the
     // reading thread) runs no event loop that could do it.
     QCoreApplication* aplicacao = QCoreApplication::instance();
-    if (aplicacao) {
-        gerador->moveToThread(aplicacao->thread());
-        TGeraEtiquetaTesteira* endereco = gerador.get();
-        connect(
-            gerador.get(), &QThread::finished, aplicacao, [endereco] { recolher(endereco); },
-            Qt::QueuedConnection);
-    }
-    // Listed before it starts and checked under the lock: the main thread cannot free it meanwhile,
-    // however soon its run ends.
-    std::lock_guard lock(g_geradoresMutex);
-    gerador->start();
-    if (!gerador->isRunning() && !gerador->isFinished())
-        throw std::runtime_error("the label generator thread could not be started");
+    const auto iniciar = [&] {
+        gerador->start();
+        if (!gerador->isRunning() && !gerador->isFinished())
+            throw std::runtime_error("the label generator thread could not be started");
+    };
     // Without an application nobody would free it: the run is waited for here.
     if (!aplicacao) {
+        iniciar();
         gerador->wait();
         return conclusao;
     }
+    gerador->moveToThread(aplicacao->thread());
+    TGeraEtiquetaTesteira* endereco = gerador.get();
+    connect(
+        gerador.get(), &QThread::finished, aplicacao, [endereco] { recolher(endereco); },
+        Qt::QueuedConnection);
+    // Listed as it starts and checked under the lock: the main thread cannot free it meanwhile,
+    // however soon its run ends.
+    std::lock_guard lock(g_geradoresMutex);
+    iniciar();
     g_geradores.emplace(gerador.release(), conclusao);
     return conclusao;
 }

@@ -16,6 +16,7 @@
 #include <QRegularExpression>
 #include <QTcpSocket>
 #include <QUrl>
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cups/cups.h>
@@ -24,6 +25,8 @@
 #include <mutex>
 #include <optional>
 #include <poll.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 #include <utility>
@@ -252,20 +255,57 @@ public:
             if (::poll(&espera, 1, int(restante)) == 0)
                 return false;
         }
+        // Accepted is not sent: a serial line holds the bytes in its queue, and a USB printer's
+        // driver has the last transfer still going, which a close would cut short. The label is
+        // out once they are gone, within the same bound.
+        if (!esvaziado(prazo)) {
+            m_descartar = true;
+            return false;
+        }
         return true;
     }
     bool fechar() override {
         if (m_fd < 0)
             return true;
+        // What a hung serial printer did not take is dropped, so that the close does not wait for it.
+        if (m_descartar && ::isatty(m_fd))
+            ::tcflush(m_fd, TCOFLUSH);
         // The descriptor is gone after close whatever it answers; a failure may mean lost bytes.
         return ::close(std::exchange(m_fd, -1)) == 0;
     }
 
 private:
+    // Waits until a device has sent what it accepted: a terminal's output queue is empty, or any
+    // other character device is ready for more (for a USB printer: its last transfer is over).
+    bool esvaziado(const QDeadlineTimer& prazo) const {
+        // Bytes in a file or a FIFO are there for their reader already.
+        struct stat tipo {};
+        if (::fstat(m_fd, &tipo) != 0 || !S_ISCHR(tipo.st_mode))
+            return true;
+        if (::isatty(m_fd)) {
+            for (;;) {
+                int naFila = 0;
+                if (::ioctl(m_fd, TIOCOUTQ, &naFila) != 0 || naFila == 0)
+                    return true;
+                if (prazo.hasExpired())
+                    return false;
+                ::usleep(kPassoEsvaziamentoUs);
+            }
+        }
+        pollfd espera{m_fd, POLLOUT, 0};
+        int pronto = 0;
+        do
+            pronto = ::poll(&espera, 1, int(std::max<qint64>(0, prazo.remainingTime())));
+        while (pronto < 0 && errno == EINTR);
+        return pronto > 0 && (espera.revents & (POLLERR | POLLHUP | POLLNVAL)) == 0;
+    }
+    static constexpr useconds_t kPassoEsvaziamentoUs = 5000;
+
     QString m_caminho;
     Codificacao m_codificar;
     bool m_criar;
     int m_fd = -1;
+    bool m_descartar = false;
 };
 
 // A spooler queue named the Windows way ("\\server\queue"): the label is one raw job on it. A queue
@@ -452,7 +492,10 @@ QString ImpressoraAtual() {
     return TDestinos().padrao();
 }
 
-void EnviaImpressoraDireta(const QString& fragmento, const QString& texto) {
+namespace {
+
+// EnviaImpressoraDireta with its outcome: true when the spooler took the job.
+bool enviaDireta(const QString& fragmento, const QString& texto) {
     const QString procurado = fragmento.toUpper();
     for (const QString& nome : TDestinos().nomes()) {
         if (nome.toUpper().contains(procurado)) {
@@ -461,7 +504,13 @@ void EnviaImpressoraDireta(const QString& fragmento, const QString& texto) {
             break;
         }
     }
-    enviaTrabalhoBruto(ImpressoraAtual(), kNomeDocumentoBruto, texto.toUtf8());
+    return !enviaTrabalhoBruto(ImpressoraAtual(), kNomeDocumentoBruto, texto.toUtf8());
+}
+
+} // namespace
+
+void EnviaImpressoraDireta(const QString& fragmento, const QString& texto) {
+    enviaDireta(fragmento, texto);
 }
 
 void EnviaPorta(const QString& texto, const QString& porta) {
@@ -469,9 +518,11 @@ void EnviaPorta(const QString& texto, const QString& porta) {
         return;
     bool enviado = false;
     try {
+        // A label the spooler did not take is not printed: the port's error, not silence.
         if (portaGenerica(porta)) {
-            EnviaImpressoraDireta(QStringLiteral("Generic"), texto);
-            return;
+            if (enviaDireta(QStringLiteral("Generic"), texto))
+                return;
+            throw ErroEtiqueta(porta);
         }
         const auto conexao = conexaoDaPorta(porta, porta == QLatin1String("TSPRN"), &utf8);
         enviado = conexao->abrir() && conexao->escrever(texto + kFimDeLinha);
@@ -514,7 +565,8 @@ int TExecucaoEtiqueta::ImprimeArquivoPorta(const QString& arquivo, const QString
     if (!texto.isEmpty()) {
         try {
             if (portaGenerica(porta)) {
-                EnviaImpressoraDireta(porta, texto);
+                if (!enviaDireta(porta, texto))
+                    problema(tr("Problemas ao abrir conexão com a porta %1 da impressora !").arg(porta));
             } else {
                 const bool dispositivoTexto =
                     porta == QLatin1String("TSPRN") || porta == QLatin1String("PRN");

@@ -38,8 +38,8 @@
 namespace labels {
 
 // Sends a label's text, encoded as UTF-8 and followed by CR LF, to the port. A text that is blank
-// sends nothing. Throws ErroEtiqueta ("Problemas ao abrir conexão com a porta ... da impressora !")
-// on any failure.
+// sends nothing. On "GENERIC" a job the spooler does not take fails like any port. Throws ErroEtiqueta
+// ("Problemas ao abrir conexão com a porta ... da impressora !") on any failure.
 void EnviaPorta(const QString& texto, const QString& porta);
 
 // Makes the first spooler destination whose name contains `fragmento` (letter case ignored) the

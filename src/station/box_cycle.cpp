@@ -83,15 +83,15 @@ void TThreadLeitura::CicloCaixa() {
     // leaves the station: a process killed at any instant leaves the box whole or not at all, and a
     // failure leaves nothing of it but the failure record of the turn.
     // A database that another program keeps locked makes the box wait and try again (from its first
-    // check: nothing of a failed try was kept), within the installation's stall bound.
-    const QString erroDaAquisicao = vERRO;
+    // check: nothing of a failed try was kept), within the installation's stall bound. Once the
+    // block is committed the box is in stock: nothing after it gives the box up.
     bool caixaJaGravada = false;
     double chaveDoErro = 0;
     aguardandoBanco(QStringLiteral("gravação da caixa"), [&] {
-        vERRO = erroDaAquisicao;
+        LimparCaixa();
+        vERRO = m_erroDaAquisicao;
         caixaJaGravada = false;
         chaveDoErro = 0;
-        vIdLoteEntradaGravado = 0;
         m_etiquetaCaixa.reset();
         m_etiquetaPendenteGravada = false;
         m_falhaEtiquetaCaixa.clear();
@@ -145,7 +145,7 @@ void TThreadLeitura::CicloCaixa() {
         ExecutaBotaoAtualizar();
         // A box whose label failed (ERROR_9992) stays recorded and goes on as rejected too.
         if (!vERRO.isEmpty())
-            aguardandoBanco(QStringLiteral("registro do erro"), [&] { chaveDoErro = GravaRegistroDoErro(); });
+            chaveDoErro = GravarOuGuardarRegistro(registroDoErro());
     }
     // 15. Reject: the error label and the answer.
     if (!vERRO.isEmpty())
@@ -161,13 +161,20 @@ void TThreadLeitura::ConfirmaCaixaJaGravada() {
     // Its label may not have come out (the station stopped before it, or the printer failed): the
     // box sent again is the moment to print it.
     std::optional<TEtiquetaPendente> pendente;
-    aguardandoBanco(QStringLiteral("etiqueta pendente"), [&] {
-        try {
+    try {
+        aguardandoBanco(QStringLiteral("etiqueta pendente"), [&] {
             pendente = EtiquetaPendenteDoLote(shell::Data_Base(), vIdLoteEntradaGravado);
-        } catch (const labels::ErroEtiqueta& erro) {
-            Alertar(erro.message());
-        }
-    });
+            // Another printing of it under way (a reprint at the window) prints it; not twice.
+            if (pendente && !ReservarEtiquetaPendente(shell::Data_Base(), pendente->idLoteEntrada)) {
+                Monitoragem(QStringLiteral("Etiqueta pendente da caixa %1 já em impressão")
+                                .arg(pendente->numeroCaixa));
+                pendente.reset();
+            }
+        });
+    } catch (const std::exception& erro) {
+        // The box is in stock whatever became of its label: the line is answered all the same.
+        Alertar(QStringLiteral("Etiqueta pendente da caixa não lida: ") + QString::fromUtf8(erro.what()));
+    }
     if (pendente) {
         ImprimeEtiquetaPendente(pendente->idLoteEntrada, pendente->requisicao);
         ExecutaBotaoAtualizar();
@@ -397,20 +404,25 @@ void TThreadLeitura::GravaCaixaAceita() {
     records::GravarProducaoAutomatica(*Q_Aux, *Q_InsereProducao_Automatica, registro);
 }
 
-double TThreadLeitura::GravaRegistroDoErro() {
+records::TRegistroProducaoAutomatica TThreadLeitura::registroDoErro() const {
     records::TRegistroProducaoAutomatica registro = registroDaLeitura(linhaDoRegistro(), vERRO);
     if (!numero_op.isEmpty())
         registro.id_tabela_pcp = db::Value(numero_op);
     // A pre-label that was not found is not named.
     if (vERRO.startsWith(ERROR_0004.left(10)))
         registro.id_pre_etiqueta = db::Value();
-    return records::GravarProducaoAutomatica(*Q_Aux, *Q_InsereProducao_Automatica, registro);
+    return registro;
+}
+
+double TThreadLeitura::GravaRegistroDoErro() {
+    return records::GravarProducaoAutomatica(*Q_Aux, *Q_InsereProducao_Automatica, registroDoErro());
 }
 
 void TThreadLeitura::ConcluiCaixaRejeitada(double chaveDoErro) {
     if (vEsteira == kAsuan || vEsteira == kTorfresma)
         FStringAnterior = FRetorno;
-    if (vImprimiEtiquetaErro == 1)
+    // An error label names its record: none while the record waits for the database.
+    if (vImprimiEtiquetaErro == 1 && chaveDoErro > 0)
         ImpressaoErro(1, QString::number(static_cast<qint64>(chaveDoErro)), idioma_padrao);
     if (vEsteira == kTorfresma)
         ResponderEquipamento(QStringLiteral("400: ") + vERRO);

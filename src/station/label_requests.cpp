@@ -207,16 +207,12 @@ void TThreadLeitura::GeraEtiquetaCaixa(int /*quantidade*/, const QString& /*nume
         else if (!conclusao->retornoValidacaoTesteira())
             Alertar(QStringLiteral("Etiqueta da caixa %1 não impressa: %2")
                         .arg(numero_caixa, motivoDaFalha(*conclusao)));
-    } catch (const db::DatabaseUnavailableError&) {
-        throw;
     } catch (const std::exception& erro) {
         Monitoragem(QStringLiteral("Falha na etiqueta da caixa: ") + QString::fromUtf8(erro.what()));
         vERRO = ERROR_9992;
         records::TRegistroProducaoAutomatica registro = registroDaLeitura(vLinhaProducao, ERROR_9992);
         registro.id_tabela_pcp = db::Value(numero_op);
-        aguardandoBanco(QStringLiteral("registro do erro"), [&] {
-            records::GravarProducaoAutomatica(*Q_Aux, *Q_InsereProducao_Automatica, registro);
-        });
+        GravarOuGuardarRegistro(registro);
     }
 }
 
@@ -229,8 +225,15 @@ void TThreadLeitura::ConcluiEtiquetaPendente(double idLoteEntrada, const QString
         return;
     }
     bool impressa = false;
-    aguardandoBanco(QStringLiteral("etiqueta pendente"),
-                    [&] { impressa = RegistrarImpressao(shell::Data_Base(), idLoteEntrada, conclusao); });
+    try {
+        aguardandoBanco(QStringLiteral("etiqueta pendente"),
+                        [&] { impressa = RegistrarImpressao(shell::Data_Base(), idLoteEntrada, conclusao); });
+    } catch (const std::exception& erro) {
+        // The box is in stock; its row stays as it was, and a reprint may print it once more.
+        Alertar(QStringLiteral("Resultado da etiqueta da caixa %1 não registrado: %2")
+                    .arg(numeroCaixa, QString::fromUtf8(erro.what())));
+        return;
+    }
     if (!impressa)
         Alertar(QStringLiteral("Etiqueta da caixa %1 não impressa, fica pendente para reimpressão: %2")
                     .arg(numeroCaixa, motivoDaFalha(conclusao)));
@@ -246,8 +249,6 @@ bool TThreadLeitura::ImprimeEtiquetaPendente(double idLoteEntrada, labels::TEtiq
         aguardarGerador(*conclusao, *this);
         ConcluiEtiquetaPendente(idLoteEntrada, requisicao.numeroCaixa, *conclusao);
         return conclusao->FprocessoTerminado() && conclusao->retornoValidacaoTesteira();
-    } catch (const db::DatabaseUnavailableError&) {
-        throw;
     } catch (const std::exception& erro) {
         Alertar(QStringLiteral("Etiqueta da caixa %1 não impressa, fica pendente para reimpressão: %2")
                     .arg(requisicao.numeroCaixa, QString::fromUtf8(erro.what())));

@@ -38,16 +38,27 @@ void GravarEtiquetaPendente(db::TDatabase& banco, double idLoteEntrada, const la
                             int linha, const QString& estacao) {
     db::TQuery insere(&banco, QStringLiteral("insert into zolta_pcp.etiqueta_caixa_pendente\n"
                                              "  (id_lote_entrada, numero_caixa, id_linha_producao, "
-                                             "nome_terminal, motivo, requisicao)\n"
+                                             "nome_terminal, motivo, requisicao, reservada_ate)\n"
                                              "values (:id_lote_entrada, :numero_caixa, :id_linha_producao, "
-                                             ":nome_terminal, :motivo, :requisicao)"));
+                                             ":nome_terminal, :motivo, :requisicao, sysdate + :reserva)"));
     insere.paramByName(QStringLiteral("id_lote_entrada")).setAsFloat(idLoteEntrada);
     insere.paramByName(QStringLiteral("numero_caixa")).setAsString(requisicao.numeroCaixa);
     insere.paramByName(QStringLiteral("id_linha_producao")).setAsInteger(linha);
     insere.paramByName(QStringLiteral("nome_terminal")).setAsString(estacao);
     insere.paramByName(QStringLiteral("motivo")).setAsString(motivoAguardandoImpressao());
     insere.paramByName(QStringLiteral("requisicao")).setAsString(labels::requisicaoComoTexto(requisicao));
+    insere.paramByName(QStringLiteral("reserva")).setAsFloat(kReservaEtiquetaDias);
     insere.execSql();
+}
+
+bool ReservarEtiquetaPendente(db::TDatabase& banco, double idLoteEntrada) {
+    db::TQuery reserva(&banco, QStringLiteral("update zolta_pcp.etiqueta_caixa_pendente\n"
+                                              "   set reservada_ate = sysdate + :reserva\n"
+                                              " where id_lote_entrada = :id_lote_entrada\n"
+                                              "   and (reservada_ate is null or reservada_ate < sysdate)"));
+    reserva.paramByName(QStringLiteral("reserva")).setAsFloat(kReservaEtiquetaDias);
+    reserva.paramByName(QStringLiteral("id_lote_entrada")).setAsFloat(idLoteEntrada);
+    return reserva.execSql() == 1;
 }
 
 void ConcluirEtiquetaPendente(db::TDatabase& banco, double idLoteEntrada) {
@@ -59,7 +70,8 @@ void ConcluirEtiquetaPendente(db::TDatabase& banco, double idLoteEntrada) {
 
 void RegistrarFalhaDaEtiqueta(db::TDatabase& banco, double idLoteEntrada, const QString& motivo) {
     db::TQuery altera(&banco, QStringLiteral("update zolta_pcp.etiqueta_caixa_pendente\n"
-                                             "   set tentativas = tentativas + 1, motivo = :motivo\n"
+                                             "   set tentativas = tentativas + 1, motivo = :motivo, "
+                                             "reservada_ate = null\n"
                                              " where id_lote_entrada = :id_lote_entrada"));
     altera.paramByName(QStringLiteral("motivo")).setAsString(motivo.left(1000));
     altera.paramByName(QStringLiteral("id_lote_entrada")).setAsFloat(idLoteEntrada);

@@ -27,12 +27,18 @@ struct TEtiquetaPendente {
 // The motive of a row whose label was asked for and not seen out yet.
 QString motivoAguardandoImpressao();
 
-// Writes the box's row (inside the box's transaction).
+// A printing of a pending label holds its row this long (in days): longer than any printing may
+// take, short enough for a row whose printer died with its station to be printed again soon.
+inline constexpr double kReservaEtiquetaDias = 2.0 / (24 * 60);
+
+// Writes the box's row (inside the box's transaction), held for the box's own printing.
 void GravarEtiquetaPendente(db::TDatabase& banco, double idLoteEntrada, const labels::TEtiqueta& requisicao,
                             int linha, const QString& estacao);
+// Holds the row for a printing; false when another printing holds it (or the row is gone).
+bool ReservarEtiquetaPendente(db::TDatabase& banco, double idLoteEntrada);
 // The label is out: the row goes.
 void ConcluirEtiquetaPendente(db::TDatabase& banco, double idLoteEntrada);
-// A printing failed: counted, with its reason.
+// A printing failed: counted, with its reason, and the row is free to print again.
 void RegistrarFalhaDaEtiqueta(db::TDatabase& banco, double idLoteEntrada, const QString& motivo);
 // The row of a stock entry, or of a box number (the newest box of that number); none when its label
 // is not pending. Throws labels::ErroEtiqueta when the kept request cannot be read.

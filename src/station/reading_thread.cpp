@@ -116,14 +116,19 @@ void TThreadLeitura::LimparCiclo() {
     retornos->vRetornoComPortLeitor.limpar();
     retornos->vRetornoComPortBalanca.limpar();
     vERRO.clear();
-    FCodigoProduto.clear();
+    m_erroDaAquisicao.clear();
     FNumeroCaixa.clear();
+    FRetorno.clear();
+    LimparCaixa();
+}
+
+void TThreadLeitura::LimparCaixa() {
+    FCodigoProduto.clear();
     FTemperatura.clear();
     FTipoLinha.clear();
     FPecas.clear();
     FPeso.clear();
     FSequencialProduto.clear();
-    FRetorno.clear();
     data_producao = db::Value();
     data_Validade = db::Value();
     data_abate = db::Value();
@@ -157,6 +162,7 @@ void TThreadLeitura::run() {
             LimparCiclo();
             try {
                 FRetorno = ObterLeitura();
+                m_erroDaAquisicao = vERRO;
                 // An empty reading with an acquisition error is a rejected box; without, a new turn.
                 if (!FRetorno.isEmpty() || !vERRO.isEmpty()) {
                     emit leituraObtida(FRetorno, vERRO);
@@ -241,10 +247,13 @@ void TThreadLeitura::aguardandoBanco(const QString& etapa, const std::function<v
 }
 
 void TThreadLeitura::AbandonarCaixa(const QString& mensagem) {
-    // A box whose checks had rejected it keeps its code; any other is recorded as not stocked.
+    // A box the equipment had already failed keeps that code. Any other is recorded as not stocked:
+    // what its checks decided in a try that was rolled back (a sample pulled, say) was never kept,
+    // so it is no answer to give the line.
     const QString texto =
-        vERRO.isEmpty() ? QStringLiteral("Banco de dados indisponível: caixa não gravada (%1)").arg(mensagem)
-                        : vERRO;
+        !m_erroDaAquisicao.isEmpty()
+            ? m_erroDaAquisicao
+            : QStringLiteral("Banco de dados indisponível: caixa não gravada (%1)").arg(mensagem);
     Alertar(QStringLiteral("Caixa não gravada, registro guardado até o banco voltar: ") + texto);
     m_registrosAtrasados.push_back(registroDaLeitura(linhaDoRegistro(), texto));
     if (vEsteira == kTorfresma)
@@ -255,25 +264,43 @@ void TThreadLeitura::AbandonarCaixa(const QString& mensagem) {
     ExecutaBotaoAtualizar();
 }
 
+double TThreadLeitura::GravarOuGuardarRegistro(const records::TRegistroProducaoAutomatica& registro) {
+    double chave = 0;
+    try {
+        aguardandoBanco(QStringLiteral("registro"), [&] {
+            chave = records::GravarProducaoAutomatica(*Q_Aux, *Q_InsereProducao_Automatica, registro);
+        });
+    } catch (const db::DatabaseUnavailableError&) {
+        Alertar(QStringLiteral("Registro guardado até o banco voltar: ") + registro.mensagem_erro.asString());
+        m_registrosAtrasados.push_back(registro);
+    }
+    return chave;
+}
+
 void TThreadLeitura::GravarRegistrosAtrasados(bool ultimaVez) {
     bool bancoRecusou = false;
     while (!m_registrosAtrasados.empty()) {
         const records::TRegistroProducaoAutomatica& registro = m_registrosAtrasados.front();
         QString falha;
+        bool indisponivel = false;
         try {
             // Once the database refused one, the others are not tried: each would wait as long.
             if (bancoRecusou)
                 falha = QStringLiteral("banco de dados indisponível");
             else
                 records::GravarProducaoAutomatica(*Q_Aux, *Q_InsereProducao_Automatica, registro);
+        } catch (const db::DatabaseUnavailableError& erro) {
+            falha = QString::fromUtf8(erro.what());
+            indisponivel = true;
         } catch (const std::exception& erro) {
+            // A record the database refuses for itself would never be taken: the log keeps it.
             falha = QString::fromUtf8(erro.what());
         }
         if (!falha.isEmpty()) {
-            if (!ultimaVez)
+            if (!ultimaVez && indisponivel)
                 return; // kept for the next box the database takes
-            bancoRecusou = true;
-            // The run ends: the log keeps what the database would not.
+            bancoRecusou = bancoRecusou || indisponivel;
+            // Given up (the run ends, or the database refuses it for itself): the log keeps it.
             Alertar(QStringLiteral("ERRO: registro não gravado (%1): linha %2, leitura \"%3\", %4")
                         .arg(falha, registro.id_linha_producao.asString(), registro.string_plc.asString(),
                              registro.mensagem_erro.asString()));

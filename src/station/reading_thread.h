@@ -84,6 +84,8 @@ public:
 
     // Steps of the loop and of the window (see the loop in run()).
     void LimparCiclo();
+    // What a box's checks derive from its reading, cleared for every try of the box.
+    void LimparCaixa();
     QString ObterLeitura();
     void DesconectarThread();
     // User-interface thread, first step of every stop of the window.
@@ -223,6 +225,7 @@ private:
     // Step 15: the production record of a rejected box (its key), then its error label and the
     // equipment's answer once the record is committed.
     double GravaRegistroDoErro();
+    records::TRegistroProducaoAutomatica registroDoErro() const;
     void ConcluiCaixaRejeitada(double chaveDoErro);
     // Labels (label_requests.cpp): the box label of an accepted box (ERROR_9992 with its record
     // when the request fails), the layout it uses, and the error label of a rejected box.
@@ -255,6 +258,11 @@ private:
     // A box given up because the database stayed unavailable past the stall bound: its record is
     // kept until the database takes it, the line equipment is answered and the line goes on.
     void AbandonarCaixa(const QString& mensagem);
+    // Writes a record after the box's transaction; a database still unavailable past the stall
+    // bound keeps it for later instead of failing a box that is already stocked. Its key, or 0.
+    double GravarOuGuardarRegistro(const records::TRegistroProducaoAutomatica& registro);
+    // The acquisition's own error of this turn's reading (the box cycle may add its checks' error).
+    QString m_erroDaAquisicao;
     // Writes the records kept while the database was unavailable (each at most once); with
     // `ultimaVez`, those it still refuses are written to the log in full.
     void GravarRegistrosAtrasados(bool ultimaVez = false);

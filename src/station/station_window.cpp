@@ -522,6 +522,11 @@ void TF_ProducaoAutomatizada::btnReimprimirClick() {
         lblReimpressao->setText(tr("A caixa %1 não tem etiqueta pendente").arg(numero));
         return;
     }
+    // The station (or another window) may be printing it right now: one printing at a time.
+    if (!ReservarEtiquetaPendente(shell::Data_Base(), pendente->idLoteEntrada)) {
+        lblReimpressao->setText(tr("A etiqueta da caixa %1 já está sendo impressa").arg(numero));
+        return;
+    }
     labels::TEtiqueta requisicao = pendente->requisicao;
     // Printed where this workstation prints now.
     requisicao.portaImpressora =
@@ -542,16 +547,22 @@ void TF_ProducaoAutomatizada::concluirReimpressao() {
     if (!m_reimpressao || !m_reimpressao->FprocessoTerminado())
         return;
     m_timerReimpressao->stop();
-    const auto conclusao = std::exchange(m_reimpressao, nullptr);
+    QString resultado;
+    try {
+        resultado = RegistrarImpressao(shell::Data_Base(), m_loteReimpressao, *m_reimpressao)
+                        ? tr("Etiqueta da caixa %1 reimpressa").arg(m_caixaReimpressao)
+                        : tr("Etiqueta da caixa %1 não impressa: %2")
+                              .arg(m_caixaReimpressao, motivoDaFalha(*m_reimpressao));
+    } catch (const std::exception& erro) {
+        // The row stays held until its hold runs out; then it may be printed again.
+        resultado = tr("Resultado da reimpressão da caixa %1 não registrado: %2")
+                        .arg(m_caixaReimpressao, QString::fromUtf8(erro.what()));
+    }
+    m_reimpressao.reset();
     btnReimprimir->setEnabled(true);
-    const bool impressa = RegistrarImpressao(shell::Data_Base(), m_loteReimpressao, *conclusao);
-    const QString resultado =
-        impressa
-            ? tr("Etiqueta da caixa %1 reimpressa").arg(m_caixaReimpressao)
-            : tr("Etiqueta da caixa %1 não impressa: %2").arg(m_caixaReimpressao, motivoDaFalha(*conclusao));
     lblReimpressao->setText(resultado);
     Monitoragem(resultado);
-    btnatualizarClick();
+    shell::guarded(this, [this] { btnatualizarClick(); });
 }
 
 void TF_ProducaoAutomatizada::cbMonitorarClick() {

@@ -8,8 +8,10 @@
 #include "private_cups.h"
 #include "raw_listener.h"
 
+#include <QScopeGuard>
 #include <QtTest>
 #include <csignal>
+#include <cups/cups.h>
 #include <fcntl.h>
 #include <pty.h>
 #include <sys/ioctl.h>
@@ -246,6 +248,26 @@ private slots:
         QVERIFY(run.messages.empty());
         QCOMPARE(m_genericB.payloads().size(), size_t(0));
         QCOMPARE(m_escritorio.payloads().size(), size_t(1));
+    }
+
+    // A "GENERIC" label the spooler does not take (the spooler is gone) fails like any port, and a
+    // label file sent there is reported: never counted as printed.
+    void genericLabelTheSpoolerRefusesFails() {
+        const QByteArray servidor = qgetenv("CUPS_SERVER");
+        cupsSetServer(qPrintable(m_dir.filePath(QStringLiteral("sem-spooler.sock"))));
+        const auto restaurar = qScopeGuard([&] { cupsSetServer(servidor.constData()); });
+        QString falha;
+        try {
+            labels::EnviaPorta(QStringLiteral("^XA^FDX^FS^XZ"), QStringLiteral("GENERIC"));
+        } catch (const labels::ErroEtiqueta& erro) {
+            falha = erro.message();
+        }
+        QCOMPARE(falha, QStringLiteral("Problemas ao abrir conexão com a porta GENERIC da impressora !"));
+        const QString file = m_dir.filePath("etiqueta_generica");
+        QVERIFY(writeFile(file, "LINHA\r\n"));
+        ProbeRun run;
+        QCOMPARE(run.ImprimeArquivoPorta(file, QStringLiteral("generic")), 1);
+        QCOMPARE(run.messages.size(), size_t(1));
     }
 
     // A spool job carries the file byte for byte, line ends and all.

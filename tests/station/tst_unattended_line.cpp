@@ -114,6 +114,17 @@ private slots:
         QCOMPARE(reimprimir(QStringLiteral("999999")),
                  QStringLiteral("A caixa 999999 não tem etiqueta pendente"));
 
+        // A label another printing holds (the station's own, or another window's) is not printed
+        // twice at once; a hold that ran out (its station died) is free again.
+        executar(QStringLiteral("update zolta_pcp.etiqueta_caixa_pendente set reservada_ate = sysdate + 1 "
+                                "where numero_caixa = '%1'")
+                     .arg(caixas.at(1)));
+        QCOMPARE(reimprimir(caixas.at(1)),
+                 QStringLiteral("A etiqueta da caixa %1 já está sendo impressa").arg(caixas.at(1)));
+        executar(QStringLiteral("update zolta_pcp.etiqueta_caixa_pendente set reservada_ate = sysdate - 1 "
+                                "where numero_caixa = '%1'")
+                     .arg(caixas.at(1)));
+
         // The printer is back where it was.
         RawListener impressora(portaImpressora);
         QCOMPARE(reimprimir(caixas.at(0)),
