@@ -7,6 +7,7 @@
 #include "module/database_services.h"
 
 #include <QCoreApplication>
+#include <QDebug>
 
 namespace labels {
 
@@ -159,7 +160,13 @@ bool TParametrosEtiquetaList::ImprimeEtiquetaZPL(const QString& porta, const QSt
     dados.open();
     for (; !dados.eof(); dados.next()) {
         EnviaPorta(PreencheModeloZPL(modelo, dados), porta);
-        shell::SetarDataUtilizacaoLayout(banco.databaseName(), idLayout);
+        // The label is out: a mark the database refuses now (held by another program) must not
+        // count it as not printed, which would print it again.
+        try {
+            shell::SetarDataUtilizacaoLayout(banco.databaseName(), idLayout);
+        } catch (const std::exception& erro) {
+            qWarning().noquote() << "layout" << id << "not marked as used:" << erro.what();
+        }
     }
     return true;
 }
