@@ -68,6 +68,18 @@ class TestHost : public QObject {
         database.openSqliteFile(path);
         database.execute(sql);
     }
+    // The host running line 03 for six seconds, its equipment served on `port`, with the summary.
+    static void startOnLineThree(QProcess& host, const QString& path, quint16 port) {
+        execute(path, QStringLiteral("update zolta_pcp.linha_producao set port_automatizacao = %1 "
+                                     "where id_linha_producao = 3")
+                          .arg(port));
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+        host.setProcessEnvironment(env);
+        host.start(QStringLiteral(STATION_HOST_FILE),
+                   {"--database", path, "--workstation", "ESTACAO-TESTE", "--line", "3", "--start",
+                    "--run-for", "6", "--summary"});
+    }
 
 private slots:
     void initTestCase() { common::setFormatSettings(common::FormatSettings{}); }
@@ -106,20 +118,8 @@ private slots:
         const QString path = m_plant.freshCopy();
         const quint16 port = portaLivre();
         QVERIFY(port != 0);
-        {
-            db::TDatabase database(QStringLiteral("Prepare"));
-            database.openSqliteFile(path);
-            database.execute(QStringLiteral("update zolta_pcp.linha_producao set port_automatizacao = %1 "
-                                            "where id_linha_producao = 3")
-                                 .arg(port));
-        }
         QProcess host;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("QT_QPA_PLATFORM", "offscreen");
-        host.setProcessEnvironment(env);
-        host.start(QStringLiteral(STATION_HOST_FILE),
-                   {"--database", path, "--workstation", "ESTACAO-TESTE", "--line", "3", "--start",
-                    "--run-for", "6", "--summary"});
+        startOnLineThree(host, path, port);
 
         // The equipment reports a reader timeout once the station listens: one rejected box.
         QTcpSocket equipment;
@@ -146,19 +146,11 @@ private slots:
         const QString path = m_plant.freshCopy();
         const quint16 stationPort = portaLivre();
         const quint16 printerPort = portaLivre();
-        execute(path, QStringLiteral("update zolta_pcp.linha_producao set port_automatizacao = %1 "
-                                     "where id_linha_producao = 3")
-                          .arg(stationPort));
         execute(path, QStringLiteral("update zolta_pcp.parametro_balanca set porta_impressora_1 = "
                                      "'tcp://127.0.0.1:%1'")
                           .arg(printerPort));
         QProcess host;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("QT_QPA_PLATFORM", "offscreen");
-        host.setProcessEnvironment(env);
-        host.start(QStringLiteral(STATION_HOST_FILE),
-                   {"--database", path, "--workstation", "ESTACAO-TESTE", "--line", "3", "--start",
-                    "--run-for", "6", "--summary"});
+        startOnLineThree(host, path, stationPort);
         QTcpSocket equipment;
         QVERIFY(connectEquipment(equipment, stationPort));
         const QByteArray answer = send(equipment, "000001001000010003"
