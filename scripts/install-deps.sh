@@ -10,6 +10,8 @@ packages=(
   # The printer tests start a private spooler (cupsd with its socket backend) and read the pages
   # it prints (pdftotext).
   cups poppler-utils
+  # The server engine's tests start a private PostgreSQL cluster with the compatibility functions.
+  postgresql-15 postgresql-client-15 postgresql-15-orafce
 )
 
 missing=()

@@ -2,8 +2,10 @@
 
 #include "db/dialect.h"
 #include "db/errors.h"
+#include "db/postgresql_engine.h"
 #include "db/sqlite_engine.h"
 
+#include <libpq-fe.h>
 #include <sqlite3.h>
 
 #include <algorithm>
@@ -97,6 +99,10 @@ void TDatabase::attachHandle(const StationHostConnection& connection) {
         attachEngine(std::make_unique<SqliteEngine>(static_cast<sqlite3*>(connection.handle), false),
                      connection);
         return;
+    case STATION_ENGINE_POSTGRESQL:
+        attachEngine(std::make_unique<PostgresqlEngine>(static_cast<pg_conn*>(connection.handle), false),
+                     connection);
+        return;
     default:
         throw DatabaseError(QStringLiteral("Banco de dados não suportado (%1)").arg(connection.engine));
     }
@@ -114,6 +120,25 @@ void TDatabase::openSqliteFile(const QString& path, OpenMode mode) {
         throw;
     }
     attachEngine(std::move(engine), {STATION_ENGINE_SQLITE, handle});
+}
+
+void TDatabase::openServer(const QString& connectionString) {
+    pg_conn* handle = PostgresqlEngine::connect(connectionString);
+    std::unique_ptr<Engine> engine;
+    try {
+        engine = std::make_unique<PostgresqlEngine>(handle, true);
+    } catch (...) {
+        PQfinish(handle);
+        throw;
+    }
+    attachEngine(std::move(engine), {STATION_ENGINE_POSTGRESQL, handle});
+}
+
+void TDatabase::open(const QString& database, OpenMode mode) {
+    if (PostgresqlEngine::isConnectionString(database))
+        openServer(database);
+    else
+        openSqliteFile(database, mode);
 }
 
 void TDatabase::close() {

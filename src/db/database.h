@@ -39,6 +39,11 @@ public:
     // exactly as it is.
     enum class OpenMode { ReadWrite, ReadOnly };
     void openSqliteFile(const QString& path, OpenMode mode = OpenMode::ReadWrite);
+    // Connects to a plant database server this object owns: a "postgresql://" URL or "key=value"
+    // words.
+    void openServer(const QString& connectionString);
+    // A file, or a server when the text is a connection string (tools take either).
+    void open(const QString& database, OpenMode mode = OpenMode::ReadWrite);
     void close();
     bool connected() const;
     StationHostConnection hostConnection() const;

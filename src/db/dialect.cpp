@@ -473,6 +473,168 @@ SqliteStatement rewriteForSqlite(const QString& sql) {
     return out;
 }
 
+namespace {
+
+// The server rewrite: what the plant dialect writes that the server does not read as the plant's
+// server does. Everything else passes as written.
+class PostgresqlRewriter {
+public:
+    PostgresqlRewriter(const std::vector<Token>& tokens, ServerStatement& out)
+        : m_tokens(tokens), m_out(out) {
+        m_significant = significantIndexes(tokens);
+    }
+    int significantCount() const { return static_cast<int>(m_significant.size()); }
+    const Token& sig(int s) const { return m_tokens[m_significant[s]]; }
+
+    QString rewrite(int fromSignificant, int toSignificant, bool callWithoutParentheses) {
+        QString text;
+        for (int s = fromSignificant; s < toSignificant;) {
+            const int index = m_significant[s];
+            if (s > fromSignificant)
+                for (int k = m_significant[s - 1] + 1; k < index; ++k)
+                    text += m_tokens[k].text;
+            s = rewriteAt(s, toSignificant, text);
+        }
+        if (callWithoutParentheses && !text.trimmed().endsWith(QLatin1Char(')')))
+            text += QStringLiteral("()");
+        return text;
+    }
+
+private:
+    bool sigIs(int s, int end, const char* symbol) const { return s < end && isSymbol(sig(s), symbol); }
+    bool sigIdentifier(int s, int end) const { return s < end && sig(s).kind == TokenKind::Identifier; }
+    bool precededByDot(int s) const { return s > 0 && isSymbol(sig(s - 1), "."); }
+
+    int addParameter(const QString& name) {
+        const int existing = findParameter(m_out.parameters, name);
+        if (existing >= 0)
+            return existing + 1;
+        m_out.parameters.append(name);
+        return static_cast<int>(m_out.parameters.size());
+    }
+
+    int rewriteAt(int s, int end, QString& text) {
+        const Token& token = sig(s);
+        if (isSymbol(token, "("))
+            ++m_depth;
+        else if (isSymbol(token, ")"))
+            --m_depth;
+        if (token.kind == TokenKind::Parameter) {
+            text += QLatin1Char('$') + QString::number(addParameter(token.text));
+            return s + 1;
+        }
+        if (isSymbol(token, "/")) {
+            // The plant's server divides exactly; whole numbers divide as whole numbers here.
+            text += QStringLiteral("* 1.0 /");
+            return s + 1;
+        }
+        if (token.kind != TokenKind::Identifier) {
+            text += token.text;
+            return s + 1;
+        }
+        int chainEnd = s + 1;
+        while (sigIs(chainEnd, end, ".") && sigIdentifier(chainEnd + 1, end))
+            chainEnd += 2;
+        if (!precededByDot(s) && chainEnd > s + 1) {
+            const Token& tail = sig(chainEnd - 1);
+            if (isKeyword(tail, "NEXTVAL") || isKeyword(tail, "CURRVAL")) {
+                QStringList parts;
+                for (int k = s; k < chainEnd - 1; k += 2)
+                    parts.append(sig(k).text.toLower());
+                text +=
+                    (isKeyword(tail, "NEXTVAL") ? QStringLiteral("nextval('") : QStringLiteral("currval('")) +
+                    parts.join(QLatin1Char('.')) + QStringLiteral("')");
+                if (m_depth == 0 && isKeyword(sig(0), "SELECT") &&
+                    (chainEnd >= end || sigIs(chainEnd, end, ",") || isKeyword(sig(chainEnd), "FROM")))
+                    text += QStringLiteral(" AS ") + tail.text.toUpper();
+                return chainEnd;
+            }
+        }
+        if (!precededByDot(s) && isPlantSchema(token.text) && sigIs(s + 1, end, ".") &&
+            sigIdentifier(s + 2, end) && sigIs(s + 3, end, ".") && sigIdentifier(s + 4, end) &&
+            (sigIs(s + 5, end, "(") || isPackageName(sig(s + 2).text))) {
+            // schema.package.routine: the package's routines are functions "<package>__<routine>" of
+            // the schema.
+            text += token.text.toLower() + QLatin1Char('.') + sig(s + 2).text.toLower() +
+                    QStringLiteral("__") + sig(s + 4).text.toLower();
+            if (!sigIs(s + 5, end, "("))
+                text += QStringLiteral("()");
+            return s + 5;
+        }
+        if (!precededByDot(s) && isKeyword(token, "sysdate")) {
+            text += QStringLiteral("localtimestamp(0)");
+            return s + 1;
+        }
+        if (!precededByDot(s) && isKeyword(token, "systimestamp")) {
+            text += QStringLiteral("localtimestamp");
+            return s + 1;
+        }
+        if (!precededByDot(s) && isKeyword(token, "user") && !sigIs(s + 1, end, ".") &&
+            !sigIs(s + 1, end, "(")) {
+            // The session's user as the host named it, else the server's.
+            text += QStringLiteral("coalesce(nullif(current_setting('zolta.usuario', true), ''), "
+                                   "current_user::text)");
+            if (m_depth == 0 && isKeyword(sig(0), "SELECT") &&
+                (s + 1 >= end || sigIs(s + 1, end, ",") || isKeyword(sig(s + 1), "FROM")))
+                text += QStringLiteral(" AS \"USER\"");
+            return s + 1;
+        }
+        if (isKeyword(token, "MINUS")) {
+            text += QStringLiteral("EXCEPT");
+            return s + 1;
+        }
+        if (s == 0 && isKeyword(token, "DELETE") && sigIdentifier(1, end) && !isKeyword(sig(1), "FROM")) {
+            text += token.text + QStringLiteral(" FROM");
+            return s + 1;
+        }
+        text += token.text;
+        return s + 1;
+    }
+
+    const std::vector<Token>& m_tokens;
+    ServerStatement& m_out;
+    std::vector<int> m_significant;
+    int m_depth = 0;
+};
+
+} // namespace
+
+std::vector<ServerStatement> rewriteForPostgresql(const QString& sql) {
+    const std::vector<Token> tokens = tokenize(sql);
+    checkConcatenationPrecedence(tokens);
+    ServerStatement whole;
+    PostgresqlRewriter rewriter(tokens, whole);
+    int count = rewriter.significantCount();
+    while (count > 0 && isSymbol(rewriter.sig(count - 1), ";"))
+        --count;
+    if (count >= 2 && isKeyword(rewriter.sig(0), "BEGIN") && isKeyword(rewriter.sig(count - 1), "END")) {
+        // An anonymous block: its parts run one after the other; a call is a SELECT of it.
+        std::vector<ServerStatement> parts;
+        const auto part = [&](int from, int to) {
+            ServerStatement statement;
+            PostgresqlRewriter inner(tokens, statement);
+            const Token& first = rewriter.sig(from);
+            const bool row =
+                isKeyword(first, "DELETE") || isKeyword(first, "INSERT") || isKeyword(first, "UPDATE");
+            statement.text = row ? inner.rewrite(from, to, false)
+                                 : QStringLiteral("SELECT ") + inner.rewrite(from, to, true);
+            parts.push_back(std::move(statement));
+        };
+        int start = 1;
+        for (int s = 1; s < count - 1; ++s)
+            if (isSymbol(rewriter.sig(s), ";")) {
+                if (s > start)
+                    part(start, s);
+                start = s + 1;
+            }
+        if (start < count - 1)
+            part(start, count - 1);
+        return parts;
+    }
+    whole.text = rewriter.rewrite(0, count, false);
+    return {whole};
+}
+
 QStringList splitStatements(const QString& script) {
     QStringList statements;
     QString current;

@@ -54,6 +54,17 @@ QString sqliteName(const QString& schema, const QString& name);
 
 SqliteStatement rewriteForSqlite(const QString& sql);
 
+// A statement rewritten for the server engine, with positional parameters $1..$n. Schemas stay
+// real schemas; sequences are drawn with nextval/currval; the server's own built-ins are left to the
+// server (with its compatibility functions first on the search path).
+struct ServerStatement {
+    QString text;
+    QStringList parameters; // name of $1, $2, ...
+};
+
+// One statement, or the statements of an anonymous block in their order (each call a SELECT of it).
+std::vector<ServerStatement> rewriteForPostgresql(const QString& sql);
+
 // Statements of a script separated by ';' outside literals and comments. A CREATE TRIGGER and an
 // anonymous block (BEGIN ... END;) stay whole. Empty statements are dropped.
 QStringList splitStatements(const QString& script);

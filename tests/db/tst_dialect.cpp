@@ -1,4 +1,4 @@
-// The plant dialect as the embedded engine receives it, and the script splitter.
+// The plant dialect as the embedded engine and the server receive it, and the script splitter.
 #include "db/dialect.h"
 #include "db/errors.h"
 
@@ -96,6 +96,46 @@ private slots:
         QCOMPARE(rewritten.text, expected);
         QCOMPARE(rewritten.parameters, parameters);
         QVERIFY(rewritten.sequences.empty());
+    }
+
+    // The same dialect for the server: schemas stay, parameters become $n, sequences and the
+    // pseudo-columns become the server's, an anonymous block becomes its statements in order.
+    void rewriteForTheServer_data() {
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<QStringList>("expected");
+        QTest::addColumn<QStringList>("parameters"); // of the last statement
+        QTest::newRow("schema and repeated parameter")
+            << "select * from zolta_pcp.lote where id = :Id or pai = :ID and x = :outro"
+            << QStringList{"select * from zolta_pcp.lote where id = $1 or pai = $1 and x = $2"}
+            << QStringList{"Id", "outro"};
+        QTest::newRow("sequence as a select item")
+            << "select zolta_pcp.sq_lote.nextval id from dual"
+            << QStringList{"select nextval('zolta_pcp.sq_lote') id from dual"} << QStringList{};
+        QTest::newRow("current value alone")
+            << "select zolta_pcp.sq_lote.CURRVAL from dual"
+            << QStringList{"select currval('zolta_pcp.sq_lote') AS CURRVAL from dual"} << QStringList{};
+        QTest::newRow("sysdate, exact division, minus, delete without from")
+            << "delete zolta.t where d < sysdate - 1 / 24 minus select 1 from dual"
+            << QStringList{"delete FROM zolta.t where d < localtimestamp(0) - 1 * 1.0 / 24 EXCEPT select 1 "
+                           "from dual"}
+            << QStringList{};
+        QTest::newRow("package routine without parentheses")
+            << "select zolta.pkg_erro.versao from dual"
+            << QStringList{"select zolta.pkg_erro__versao() from dual"} << QStringList{};
+        QTest::newRow("anonymous block")
+            << "BEGIN zolta.pkg_x.gravar(:a); update zolta.t set b = :b; END;"
+            << QStringList{"SELECT zolta.pkg_x__gravar($1)", "update zolta.t set b = $1"} << QStringList{"b"};
+    }
+    void rewriteForTheServer() {
+        QFETCH(QString, sql);
+        QFETCH(QStringList, expected);
+        QFETCH(QStringList, parameters);
+        const std::vector<ServerStatement> rewritten = rewriteForPostgresql(sql);
+        QStringList texts;
+        for (const ServerStatement& statement : rewritten)
+            texts << statement.text;
+        QCOMPARE(texts, expected);
+        QCOMPARE(rewritten.back().parameters, parameters);
     }
 
     void sequences() {

@@ -1,0 +1,61 @@
+#pragma once
+// The server engine: the plant database on a PostgreSQL server, reached through libpq. Schemas are
+// real schemas, sequences are the server's, and the plant dialect's built-ins come from the server's
+// compatibility functions (first on the session's search path). Statements are prepared once per
+// connection and reused; a connection the server dropped is opened again at the next statement.
+
+#include "db/dialect.h"
+#include "db/engine.h"
+
+#include <QHash>
+
+struct pg_conn;
+struct pg_result;
+
+namespace db {
+
+class PostgresqlEngine : public Engine {
+public:
+    // Adopts an open connection; closes it at destruction only when `owned`.
+    PostgresqlEngine(pg_conn* connection, bool owned);
+    ~PostgresqlEngine() override;
+    PostgresqlEngine(const PostgresqlEngine&) = delete;
+    PostgresqlEngine& operator=(const PostgresqlEngine&) = delete;
+
+    // Opens a connection: a "postgresql://" URL or "key=value" words. The caller owns it. A server
+    // that cannot be reached throws DatabaseUnavailableError; any other refusal DatabaseError.
+    static pg_conn* connect(const QString& connectionString);
+    // Whether a --database argument names a server rather than a file.
+    static bool isConnectionString(const QString& text);
+
+    QString name() const override { return QStringLiteral("postgresql"); }
+    ResultSet execute(const QString& statement, const std::vector<BoundParameter>& parameters) override;
+    void begin() override;
+    void commit() override;
+    void rollback() override;
+    void setUserName(const QString& userName) override;
+    void enableRole(const QString& role, const QString& password) override;
+
+private:
+    struct Prepared {
+        QByteArray name;
+        QStringList parameters;
+    };
+    // The session's settings, on a new connection and after every reconnection.
+    void configure();
+    // A connection the server dropped (or that a restart cut) is opened again, once; statements
+    // prepared on the old one are forgotten.
+    void ensureConnected();
+    ResultSet run(const dialect::ServerStatement& statement, const std::vector<BoundParameter>& parameters);
+    void command(const char* sql);
+    [[noreturn]] void fail(pg_result* result, const QString& context);
+
+    pg_conn* m_connection;
+    bool m_owned;
+    QHash<QString, Prepared> m_prepared;
+    int m_preparedCount = 0;
+    QString m_userName;
+    bool m_inTransaction = false;
+};
+
+} // namespace db
