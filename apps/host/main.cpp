@@ -9,6 +9,7 @@
 #include "db/database.h"
 #include "db/errors.h"
 #include "db/plant_schema.h"
+#include "db/postgresql_engine.h"
 #include "db/query.h"
 #include "module/station_module.h"
 #include "run_summary.h"
@@ -109,9 +110,10 @@ bool parseOptions(const QApplication& app, Options& options) {
     parser.setApplicationDescription(
         QStringLiteral("Abre a estação de produção automática sobre um banco da planta."));
     parser.addHelpOption();
-    const QCommandLineOption database({QStringLiteral("d"), QStringLiteral("database")},
-                                      QStringLiteral("Arquivo do banco de dados da planta."),
-                                      QStringLiteral("arquivo"));
+    const QCommandLineOption database(
+        {QStringLiteral("d"), QStringLiteral("database")},
+        QStringLiteral("Banco de dados da planta: um arquivo, ou a URL postgresql:// de um servidor."),
+        QStringLiteral("arquivo"));
     const QCommandLineOption company({QStringLiteral("c"), QStringLiteral("company")},
                                      QStringLiteral("Empresa padrão da sessão (1)."),
                                      QStringLiteral("código"), options.company);
@@ -306,9 +308,11 @@ int main(int argc, char** argv) {
     db::TDatabase database(QStringLiteral("Host"));
     qint64 lastRecordBefore = 0; // the production records above it are the run's
     try {
-        if (!QFileInfo::exists(options.database))
+        // A file that is not there is not made here: a plant database is created with plantdb.
+        if (!db::PostgresqlEngine::isConnectionString(options.database) &&
+            !QFileInfo::exists(options.database))
             throw db::DatabaseError(QStringLiteral("O arquivo %1 não existe").arg(options.database));
-        database.openSqliteFile(options.database);
+        database.open(options.database);
         writeSessionRows(database, options);
         if (options.summary)
             lastRecordBefore = host::lastProductionRecord(database);

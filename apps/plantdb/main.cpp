@@ -2,6 +2,7 @@
 // database holds.
 #include "db/errors.h"
 #include "db/plant_schema.h"
+#include "db/postgresql_engine.h"
 #include "db/query.h"
 
 #include <QCoreApplication>
@@ -18,12 +19,13 @@ QTextStream& out() {
 int usage() {
     QTextStream(stderr)
         << "usage:\n"
-           "  plantdb create FILE               create (or complete) a plant database\n"
-           "  plantdb demo FILE [WORKSTATION]   load the demo plant (workstation: host name)\n"
-           "  plantdb show FILE                 show what a plant database holds\n"
-           "  plantdb printer FILE WORKSTATION PORT\n"
-           "                                    set the workstation's label printer port (a device,\n"
-           "                                    a file, GENERIC, TSPRN or tcp://HOST:PORT)\n";
+           "  plantdb create DATABASE               create (or complete) a plant database\n"
+           "  plantdb demo DATABASE [WORKSTATION]   load the demo plant (workstation: host name)\n"
+           "  plantdb show DATABASE                 show what a plant database holds\n"
+           "  plantdb printer DATABASE WORKSTATION PORT\n"
+           "                                        set the workstation's label printer port (a device,\n"
+           "                                        a file, GENERIC, TSPRN or tcp://HOST:PORT)\n"
+           "DATABASE: a file, or a server's postgresql://USER@HOST:PORT/NAME URL.\n";
     return 2;
 }
 
@@ -122,14 +124,17 @@ int main(int argc, char** argv) {
         return usage();
     const QString& command = args[0];
     const QString& file = args[1];
+    const bool server = db::PostgresqlEngine::isConnectionString(file);
+    const QString shown =
+        server ? db::PostgresqlEngine::withoutPassword(file) : QFileInfo(file).absoluteFilePath();
     try {
         db::TDatabase database(QStringLiteral("Data_Base"));
         if (command == QLatin1String("create")) {
-            database.openSqliteFile(file);
+            database.open(file);
             db::createPlantSchema(database);
-            out() << "Plant database ready: " << QFileInfo(file).absoluteFilePath() << '\n';
+            out() << "Plant database ready: " << shown << '\n';
         } else if (command == QLatin1String("demo")) {
-            database.openSqliteFile(file);
+            database.open(file);
             db::createPlantSchema(database);
             const QString workstation = args.size() > 2 ? args[2] : db::defaultWorkstationName();
             db::loadDemoPlant(database, workstation);
@@ -137,7 +142,7 @@ int main(int argc, char** argv) {
         } else if (command == QLatin1String("printer")) {
             if (args.size() != 4)
                 return usage();
-            database.openSqliteFile(file);
+            database.open(file);
             const std::vector<db::BoundParameter> estacao{
                 {QStringLiteral("estacao"), db::Value(args[2].toUpper())}};
             if (database
@@ -153,13 +158,13 @@ int main(int argc, char** argv) {
                 {{QStringLiteral("porta"), db::Value(args[3])}, estacao[0]});
             out() << "Label printer of " << args[2].toUpper() << ": " << args[3] << '\n';
         } else if (command == QLatin1String("show")) {
-            if (!QFileInfo::exists(file))
+            if (!server && !QFileInfo::exists(file))
                 throw db::DatabaseError(QStringLiteral("Banco de dados não encontrado: %1").arg(file));
-            database.openSqliteFile(file, db::TDatabase::OpenMode::ReadOnly);
+            database.open(file, db::TDatabase::OpenMode::ReadOnly);
             try {
                 database.execute(QStringLiteral("select count(*) from zolta_fis.empresa"));
             } catch (const db::DatabaseError&) {
-                throw db::DatabaseError(QStringLiteral("%1 não é um banco de dados da planta").arg(file));
+                throw db::DatabaseError(QStringLiteral("%1 não é um banco de dados da planta").arg(shown));
             }
             show(database);
         } else {

@@ -122,7 +122,7 @@ void TDatabase::openSqliteFile(const QString& path, OpenMode mode) {
     attachEngine(std::move(engine), {STATION_ENGINE_SQLITE, handle});
 }
 
-void TDatabase::openServer(const QString& connectionString) {
+void TDatabase::openServer(const QString& connectionString, OpenMode mode) {
     pg_conn* handle = PostgresqlEngine::connect(connectionString);
     std::unique_ptr<Engine> engine;
     try {
@@ -132,11 +132,14 @@ void TDatabase::openServer(const QString& connectionString) {
         throw;
     }
     attachEngine(std::move(engine), {STATION_ENGINE_POSTGRESQL, handle});
+    // Read-only: the server refuses every change of this session.
+    if (mode == OpenMode::ReadOnly)
+        execute(QStringLiteral("SET default_transaction_read_only = on"));
 }
 
 void TDatabase::open(const QString& database, OpenMode mode) {
     if (PostgresqlEngine::isConnectionString(database))
-        openServer(database);
+        openServer(database, mode);
     else
         openSqliteFile(database, mode);
 }

@@ -41,7 +41,7 @@ public:
     void openSqliteFile(const QString& path, OpenMode mode = OpenMode::ReadWrite);
     // Connects to a plant database server this object owns: a "postgresql://" URL or "key=value"
     // words.
-    void openServer(const QString& connectionString);
+    void openServer(const QString& connectionString, OpenMode mode = OpenMode::ReadWrite);
     // A file, or a server when the text is a connection string (tools take either).
     void open(const QString& database, OpenMode mode = OpenMode::ReadWrite);
     void close();

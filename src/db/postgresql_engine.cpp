@@ -4,7 +4,10 @@
 #include "db/errors.h"
 
 #include <QDateTime>
-#include <QTimeZone>
+#include <QRegularExpression>
+#include <QUrl>
+#include <QUrlQuery>
+#include <atomic>
 #include <libpq-fe.h>
 
 namespace db {
@@ -149,6 +152,19 @@ bool PostgresqlEngine::isConnectionString(const QString& text) {
            text.contains(QLatin1String("dbname=")) || text.contains(QLatin1String("host="));
 }
 
+QString PostgresqlEngine::withoutPassword(const QString& connectionString) {
+    if (connectionString.startsWith(QLatin1String("postgres"))) {
+        QUrl url(connectionString);
+        url.setPassword(QString());
+        QUrlQuery query(url);
+        query.removeAllQueryItems(QStringLiteral("password"));
+        url.setQuery(query);
+        return url.toString();
+    }
+    static const QRegularExpression password(QStringLiteral("password\\s*=\\s*('[^']*'|\\S*)"));
+    return QString(connectionString).replace(password, QStringLiteral("password=***"));
+}
+
 pg_conn* PostgresqlEngine::connect(const QString& connectionString) {
     const QByteArray words = connectionString.toUtf8();
     PGconn* connection = PQconnectdb(words.constData());
@@ -267,7 +283,7 @@ ResultSet PostgresqlEngine::run(const dialect::ServerStatement& statement,
     const QString key = QString::fromLatin1(signature) + QLatin1Char('|') + statement.text;
     auto it = m_prepared.find(key);
     if (it == m_prepared.end()) {
-        Prepared prepared{QByteArray("s") + QByteArray::number(++m_preparedCount), statement.parameters};
+        Prepared prepared{m_prefix + QByteArray::number(++m_preparedCount), statement.parameters};
         std::vector<Oid> types;
         for (const ParameterText& value : values)
             types.push_back(value.type);

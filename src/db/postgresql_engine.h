@@ -27,6 +27,8 @@ public:
     static pg_conn* connect(const QString& connectionString);
     // Whether a --database argument names a server rather than a file.
     static bool isConnectionString(const QString& text);
+    // The connection string as it may be shown or logged: without its password.
+    static QString withoutPassword(const QString& connectionString);
 
     QString name() const override { return QStringLiteral("postgresql"); }
     ResultSet execute(const QString& statement, const std::vector<BoundParameter>& parameters) override;
@@ -54,6 +56,8 @@ private:
     bool m_owned;
     QHash<QString, Prepared> m_prepared;
     int m_preparedCount = 0;
+    // Statement names are this engine's own: the host and the module may share one connection.
+    QByteArray m_prefix;
     QString m_userName;
     bool m_inTransaction = false;
 };
