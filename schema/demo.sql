@@ -7,11 +7,12 @@
 -- that loads the demo (user).
 --
 -- Contents: company 1 with its parameters, four automated lines (one per supplier mode), one
--- process, six products with packaging, texts in three languages and layouts, the default order of
+-- process, seven products with packaging, texts in three languages and layouts, the default order of
 -- the company and the orders of today, unused pre-labels for every line, the peripheral rows of
 -- the workstation, three destinations (one with lot separation and sampling, one with lot per
--- order), box-number settings, ZPL layouts at 203, 300 and 600 dpi, a text layout, the error
--- label layout and the wording of common database errors.
+-- order), box-number settings, ZPL layouts at 203, 300 and 600 dpi, a text layout, a layout of
+-- records and fields with a Unicode field, the error label layout and the wording of common
+-- database errors.
 
 ------------------------------------------------------------------------------------------------
 -- Host configuration, company, error wording
@@ -65,7 +66,8 @@ INSERT INTO zolta_mat.parametro_materiais (codigo_empresa, dias_futuros_estoque)
 VALUES (1, 2);
 
 ------------------------------------------------------------------------------------------------
--- Languages and label layouts (ZPL at 203, 300 and 600 dpi, a text layout, the error label)
+-- Languages and label layouts (ZPL at 203, 300 and 600 dpi, a text layout, the error label, the
+-- export layout of records and fields)
 ------------------------------------------------------------------------------------------------
 
 INSERT INTO zolta_ven.idioma (id_idioma, descricao)
@@ -342,6 +344,19 @@ VALUES (4, 'ETIQUETA DE ERRO DA LINHA - ZPL', 'ETQ', 'zpl', 'E', 14, 'SELECT pa.
 ^PQ1,0,1,Y
 ^XZ', 1);
 
+INSERT INTO zolta_ven.layout_exp (id_layout_exp, descricao, prefixo, extensao, tipo, id_idioma, sql, ativo, novo_layout, layout_etiqueta, layout_etiqueta_300dpi, layout_etiqueta_600dpi, codigo_empresa)
+VALUES (5, 'CAIXA EXPORTAÇÃO - ZPL EM CAMPOS (LEGADO, UNICODE)', 'ETQ', 'zpl', 'E', 14, 'SELECT le.numero_caixa AS NUMERO_CAIXA,
+       p.codigo_produto AS CODIGO_PRODUTO,
+       p.descricao AS DESCRICAO,
+       ''B751BB515B72F8808980'' AS DESCRICAO_CHINES,
+       le.peso AS PESO,
+       le.quantidade AS PECAS,
+       le.data_producao AS DATA_PRODUCAO,
+       le.data_validade AS DATA_VALIDADE
+  FROM zolta_pcp.lote_entrada le
+  JOIN zolta_ven.produto p ON p.sequencial_produto = le.sequencial_produto
+ WHERE le.numero_caixa = :NUMERO_CAIXA', 1, 0, NULL, NULL, NULL, 1);
+
 INSERT INTO zolta_ven.layout_exp_registro (id_layout_exp_registro, id_layout_exp, ordem, fixo, descricao)
 VALUES (31, 3, 1, 0, 'EMPRESA');
 INSERT INTO zolta_ven.layout_exp_registro (id_layout_exp_registro, id_layout_exp, ordem, fixo, descricao)
@@ -398,6 +413,66 @@ VALUES (371, 37, 1, 'CAIXA_1', 'C', 'CAIXA: ', NULL, NULL, 0);
 INSERT INTO zolta_ven.layout_exp_campo (id_layout_exp_campo, id_layout_exp_registro, ordem, nome, tipo, conteudo, formato, tamanho, elimina_espaco_vazio)
 VALUES (372, 37, 2, 'CAIXA_2', 'V', 'NUMERO_CAIXA', NULL, NULL, 1);
 
+-- The export box label of product 1007 (layout 5): ZPL written by records of constants and
+-- fields, two of them fixed-width, with the product's Chinese name held as hexadecimal UTF-16. Its
+-- Unicode field sends the whole label straight to the printer as one text.
+INSERT INTO zolta_ven.layout_exp_registro (id_layout_exp_registro, id_layout_exp, ordem, fixo, descricao)
+VALUES (51, 5, 1, 0, 'INÍCIO');
+INSERT INTO zolta_ven.layout_exp_registro (id_layout_exp_registro, id_layout_exp, ordem, fixo, descricao)
+VALUES (52, 5, 2, 1, 'CAIXA');
+INSERT INTO zolta_ven.layout_exp_registro (id_layout_exp_registro, id_layout_exp, ordem, fixo, descricao)
+VALUES (53, 5, 3, 0, 'PRODUTO');
+INSERT INTO zolta_ven.layout_exp_registro (id_layout_exp_registro, id_layout_exp, ordem, fixo, descricao)
+VALUES (54, 5, 4, 0, 'PRODUTO EM CHINÊS');
+INSERT INTO zolta_ven.layout_exp_registro (id_layout_exp_registro, id_layout_exp, ordem, fixo, descricao)
+VALUES (55, 5, 5, 1, 'PESO E PEÇAS');
+INSERT INTO zolta_ven.layout_exp_registro (id_layout_exp_registro, id_layout_exp, ordem, fixo, descricao)
+VALUES (56, 5, 6, 0, 'DATAS E FIM');
+INSERT INTO zolta_ven.layout_exp_campo (id_layout_exp_campo, id_layout_exp_registro, ordem, nome, tipo, conteudo, formato, tamanho, elimina_espaco_vazio)
+VALUES (511, 51, 1, 'INICIO', 'C', '^XA^CI28^PW800^LL600', NULL, NULL, 0);
+INSERT INTO zolta_ven.layout_exp_campo (id_layout_exp_campo, id_layout_exp_registro, ordem, nome, tipo, conteudo, formato, tamanho, elimina_espaco_vazio)
+VALUES (521, 52, 1, 'CAIXA_1', 'C', '^FO30,30^A0N,40,40^FDCAIXA', NULL, 27, 0);
+INSERT INTO zolta_ven.layout_exp_campo (id_layout_exp_campo, id_layout_exp_registro, ordem, nome, tipo, conteudo, formato, tamanho, elimina_espaco_vazio)
+VALUES (522, 52, 2, 'CAIXA_2', 'V', 'NUMERO_CAIXA', NULL, 11, 0);
+INSERT INTO zolta_ven.layout_exp_campo (id_layout_exp_campo, id_layout_exp_registro, ordem, nome, tipo, conteudo, formato, tamanho, elimina_espaco_vazio)
+VALUES (523, 52, 3, 'CAIXA_3', 'C', '^FS', NULL, 3, 0);
+INSERT INTO zolta_ven.layout_exp_campo (id_layout_exp_campo, id_layout_exp_registro, ordem, nome, tipo, conteudo, formato, tamanho, elimina_espaco_vazio)
+VALUES (531, 53, 1, 'PRODUTO_1', 'C', '^FO30,90^A0N,30,30^FD', NULL, NULL, 0);
+INSERT INTO zolta_ven.layout_exp_campo (id_layout_exp_campo, id_layout_exp_registro, ordem, nome, tipo, conteudo, formato, tamanho, elimina_espaco_vazio)
+VALUES (532, 53, 2, 'PRODUTO_2', 'V', 'CODIGO_PRODUTO', NULL, NULL, 1);
+INSERT INTO zolta_ven.layout_exp_campo (id_layout_exp_campo, id_layout_exp_registro, ordem, nome, tipo, conteudo, formato, tamanho, elimina_espaco_vazio)
+VALUES (533, 53, 3, 'PRODUTO_3', 'C', ' - ', NULL, NULL, 0);
+INSERT INTO zolta_ven.layout_exp_campo (id_layout_exp_campo, id_layout_exp_registro, ordem, nome, tipo, conteudo, formato, tamanho, elimina_espaco_vazio)
+VALUES (534, 53, 4, 'PRODUTO_4', 'V', 'DESCRICAO', NULL, NULL, 1);
+INSERT INTO zolta_ven.layout_exp_campo (id_layout_exp_campo, id_layout_exp_registro, ordem, nome, tipo, conteudo, formato, tamanho, elimina_espaco_vazio)
+VALUES (535, 53, 5, 'PRODUTO_5', 'C', '^FS', NULL, NULL, 0);
+INSERT INTO zolta_ven.layout_exp_campo (id_layout_exp_campo, id_layout_exp_registro, ordem, nome, tipo, conteudo, formato, tamanho, elimina_espaco_vazio)
+VALUES (541, 54, 1, 'CHINES_1', 'C', '^FO30,140^A@N,30,30,E:SIMSUN.TTF^FD', NULL, NULL, 0);
+INSERT INTO zolta_ven.layout_exp_campo (id_layout_exp_campo, id_layout_exp_registro, ordem, nome, tipo, conteudo, formato, tamanho, elimina_espaco_vazio)
+VALUES (542, 54, 2, 'CHINES_2', 'U', 'DESCRICAO_CHINES', NULL, NULL, 1);
+INSERT INTO zolta_ven.layout_exp_campo (id_layout_exp_campo, id_layout_exp_registro, ordem, nome, tipo, conteudo, formato, tamanho, elimina_espaco_vazio)
+VALUES (543, 54, 3, 'CHINES_3', 'C', '^FS', NULL, NULL, 0);
+INSERT INTO zolta_ven.layout_exp_campo (id_layout_exp_campo, id_layout_exp_registro, ordem, nome, tipo, conteudo, formato, tamanho, elimina_espaco_vazio)
+VALUES (551, 55, 1, 'PESO_1', 'C', '^FO30,190^A0N,30,30^FDPESO LIQ.', NULL, 32, 0);
+INSERT INTO zolta_ven.layout_exp_campo (id_layout_exp_campo, id_layout_exp_registro, ordem, nome, tipo, conteudo, formato, tamanho, elimina_espaco_vazio)
+VALUES (552, 55, 2, 'PESO_2', 'V', 'PESO', '99990.000', 8, 0);
+INSERT INTO zolta_ven.layout_exp_campo (id_layout_exp_campo, id_layout_exp_registro, ordem, nome, tipo, conteudo, formato, tamanho, elimina_espaco_vazio)
+VALUES (553, 55, 3, 'PESO_3', 'C', ' KG  PECAS ', NULL, 11, 0);
+INSERT INTO zolta_ven.layout_exp_campo (id_layout_exp_campo, id_layout_exp_registro, ordem, nome, tipo, conteudo, formato, tamanho, elimina_espaco_vazio)
+VALUES (554, 55, 4, 'PESO_4', 'V', 'PECAS', '990', 3, 1);
+INSERT INTO zolta_ven.layout_exp_campo (id_layout_exp_campo, id_layout_exp_registro, ordem, nome, tipo, conteudo, formato, tamanho, elimina_espaco_vazio)
+VALUES (555, 55, 5, 'PESO_5', 'C', '^FS', NULL, 3, 0);
+INSERT INTO zolta_ven.layout_exp_campo (id_layout_exp_campo, id_layout_exp_registro, ordem, nome, tipo, conteudo, formato, tamanho, elimina_espaco_vazio)
+VALUES (561, 56, 1, 'DATAS_1', 'C', '^FO30,240^A0N,30,30^FDPRODUCAO ', NULL, NULL, 0);
+INSERT INTO zolta_ven.layout_exp_campo (id_layout_exp_campo, id_layout_exp_registro, ordem, nome, tipo, conteudo, formato, tamanho, elimina_espaco_vazio)
+VALUES (562, 56, 2, 'DATAS_2', 'V', 'DATA_PRODUCAO', 'DD/MM/YYYY', NULL, 1);
+INSERT INTO zolta_ven.layout_exp_campo (id_layout_exp_campo, id_layout_exp_registro, ordem, nome, tipo, conteudo, formato, tamanho, elimina_espaco_vazio)
+VALUES (563, 56, 3, 'DATAS_3', 'C', ' VALIDADE ', NULL, NULL, 0);
+INSERT INTO zolta_ven.layout_exp_campo (id_layout_exp_campo, id_layout_exp_registro, ordem, nome, tipo, conteudo, formato, tamanho, elimina_espaco_vazio)
+VALUES (564, 56, 4, 'DATAS_4', 'V', 'DATA_VALIDADE', 'DD/MM/YYYY', NULL, 1);
+INSERT INTO zolta_ven.layout_exp_campo (id_layout_exp_campo, id_layout_exp_registro, ordem, nome, tipo, conteudo, formato, tamanho, elimina_espaco_vazio)
+VALUES (565, 56, 5, 'DATAS_5', 'C', '^FS^XZ', NULL, NULL, 0);
+
 ------------------------------------------------------------------------------------------------
 -- Products: lines, packaging, groups, materials, products, texts per language
 ------------------------------------------------------------------------------------------------
@@ -435,6 +510,8 @@ VALUES (5005, 'CONTRAFILÉ BOVINO CONGELADO EXPORTAÇÃO', 10, 2, 1);
 INSERT INTO zolta_mat.material (codigo_material, descricao, codigo_almoxarifado, id_layout_exp, ativo)
 VALUES (5006, 'MÚSCULO BOVINO CONGELADO', 10, 3, 1);
 INSERT INTO zolta_mat.material (codigo_material, descricao, codigo_almoxarifado, id_layout_exp, ativo)
+VALUES (5007, 'PEITO BOVINO CONGELADO EXPORTAÇÃO', 10, 5, 1);
+INSERT INTO zolta_mat.material (codigo_material, descricao, codigo_almoxarifado, id_layout_exp, ativo)
 VALUES (5900, 'CARCAÇA BOVINA (MATÉRIA-PRIMA)', 20, NULL, 1);
 
 INSERT INTO zolta_pcp.familia_materia_prima (id_familia_materia_prima, id_familia, codigo_material)
@@ -452,6 +529,8 @@ INSERT INTO zolta_ven.produto (sequencial_produto, codigo_produto, descricao, co
 VALUES (5, '1005', 'CONTRAFILÉ BOVINO CONGELADO EXPORTAÇÃO', 5005, 1, 1, 2, 10, 'KG', 730, 1, 'E', 0, NULL, 25, 25.8, 0, 0, 0, 0, 0, 0, 1, 0, 1, 1);
 INSERT INTO zolta_ven.produto (sequencial_produto, codigo_produto, descricao, codigo_material, id_linha, id_embalagem, id_grupo, codigo_almoxarifado, codigo_unidade_medida, dias_validade, dias_congelamento, calcula_validade_sobre, permite_peso_padrao, tipo_peso_padrao, peso_liquido, peso_bruto, variacao_peso_padrao_minimo, variacao_peso_padrao_maximo, tara_producao, utiliza_gancheira, tara_gancheira, tara_carretilha, quantidade_embalagem, embalagem_individual, embalagem_coletiva, ativo)
 VALUES (6, '1006', 'MÚSCULO BOVINO CONGELADO', 5006, 1, 1, 1, 10, 'KG', 365, 1, 'E', 0, NULL, 20, 20.8, 0, 0, 0, 0, 0, 0, 1, 0, 1, 1);
+INSERT INTO zolta_ven.produto (sequencial_produto, codigo_produto, descricao, codigo_material, id_linha, id_embalagem, id_grupo, codigo_almoxarifado, codigo_unidade_medida, dias_validade, dias_congelamento, calcula_validade_sobre, permite_peso_padrao, tipo_peso_padrao, peso_liquido, peso_bruto, variacao_peso_padrao_minimo, variacao_peso_padrao_maximo, tara_producao, utiliza_gancheira, tara_gancheira, tara_carretilha, quantidade_embalagem, embalagem_individual, embalagem_coletiva, ativo)
+VALUES (7, '1007', 'PEITO BOVINO CONGELADO EXPORTAÇÃO', 5007, 1, 1, 1, 10, 'KG', 730, 1, 'E', 0, NULL, 20, 20.8, 0, 0, 0, 0, 0, 0, 1, 0, 1, 1);
 
 INSERT INTO zolta_ven.produto_pcp (id_produto_pcp, sequencial_produto, id_idioma, descricao)
 VALUES (11, 1, 14, 'COSTELA BOVINA CONGELADA');
@@ -489,6 +568,12 @@ INSERT INTO zolta_ven.produto_pcp (id_produto_pcp, sequencial_produto, id_idioma
 VALUES (62, 6, 15, 'MÚSCULO BOVINO CONGELADO');
 INSERT INTO zolta_ven.produto_pcp (id_produto_pcp, sequencial_produto, id_idioma, descricao)
 VALUES (63, 6, 16, 'FROZEN BEEF SHIN');
+INSERT INTO zolta_ven.produto_pcp (id_produto_pcp, sequencial_produto, id_idioma, descricao)
+VALUES (71, 7, 14, 'PEITO BOVINO CONGELADO');
+INSERT INTO zolta_ven.produto_pcp (id_produto_pcp, sequencial_produto, id_idioma, descricao)
+VALUES (72, 7, 15, 'PECHO BOVINO CONGELADO');
+INSERT INTO zolta_ven.produto_pcp (id_produto_pcp, sequencial_produto, id_idioma, descricao)
+VALUES (73, 7, 16, 'FROZEN BEEF BRISKET');
 
 ------------------------------------------------------------------------------------------------
 -- Destinations, sales orders
@@ -618,6 +703,8 @@ INSERT INTO zolta_pcp.item_tabela_pcp (id_item_tabela_pcp, id_tabela_pcp, sequen
 VALUES (401, 4, 5, 'A', 1, 5000, 0, 0, 'P', 0, 30, 15, 30, 16, 1, 0, 1, 2, 0, 1, 2, 2);
 INSERT INTO zolta_pcp.item_tabela_pcp (id_item_tabela_pcp, id_tabela_pcp, sequencial_produto, situacao, prioridade_producao, quantidade_produzir, quantidade_produzida, tolerancia, tipo_unidade_medida, qtd_minima_pecas, qtd_maxima_pecas, limite_minimo_peso, limite_maximo_peso, id_idioma, id_parametro_lote, tara_ordem_producao, id_processo, id_ordem_venda, imprimir_data_abate_reprocesso, fator_rastreabilidade_desossa, id_layout_exp, id_layout_exp_reprocesso)
 VALUES (402, 4, 1, 'A', 2, 400, 0, 5, 'U', 0, 30, 10, 30, 14, 1, 0, 1, 1, 0, 1, 1, 1);
+INSERT INTO zolta_pcp.item_tabela_pcp (id_item_tabela_pcp, id_tabela_pcp, sequencial_produto, situacao, prioridade_producao, quantidade_produzir, quantidade_produzida, tolerancia, tipo_unidade_medida, qtd_minima_pecas, qtd_maxima_pecas, limite_minimo_peso, limite_maximo_peso, id_idioma, id_parametro_lote, tara_ordem_producao, id_processo, id_ordem_venda, imprimir_data_abate_reprocesso, fator_rastreabilidade_desossa, id_layout_exp, id_layout_exp_reprocesso)
+VALUES (403, 4, 7, 'A', 3, 300, 0, 5, 'U', 0, 30, 10, 30, 14, 1, 0, 1, 1, 0, 1, 5, 5);
 INSERT INTO zolta_pcp.item_tabela_pcp (id_item_tabela_pcp, id_tabela_pcp, sequencial_produto, situacao, prioridade_producao, quantidade_produzir, quantidade_produzida, tolerancia, tipo_unidade_medida, qtd_minima_pecas, qtd_maxima_pecas, limite_minimo_peso, limite_maximo_peso, id_idioma, id_parametro_lote, tara_ordem_producao, id_processo, id_ordem_venda, imprimir_data_abate_reprocesso, fator_rastreabilidade_desossa, id_layout_exp, id_layout_exp_reprocesso)
 VALUES (501, 5, 2, 'A', 1, 300, 0, 5, 'U', 0, 30, 8, 25, 14, 1, 0, 1, NULL, 0, 1, 1, 1);
 INSERT INTO zolta_pcp.item_tabela_pcp (id_item_tabela_pcp, id_tabela_pcp, sequencial_produto, situacao, prioridade_producao, quantidade_produzir, quantidade_produzida, tolerancia, tipo_unidade_medida, qtd_minima_pecas, qtd_maxima_pecas, limite_minimo_peso, limite_maximo_peso, id_idioma, id_parametro_lote, tara_ordem_producao, id_processo, id_ordem_venda, imprimir_data_abate_reprocesso, fator_rastreabilidade_desossa, id_layout_exp, id_layout_exp_reprocesso)
@@ -804,6 +891,15 @@ INSERT INTO zolta_pcp.pre_etiqueta (id_pre_etiqueta, id_alfa, codigo_barras, id_
 VALUES (100081, 'A100081', '0000010050000100081', 3, 5, trunc(sysdate) - 1, 'N', 0, 0);
 INSERT INTO zolta_pcp.pre_etiqueta (id_pre_etiqueta, id_alfa, codigo_barras, id_linha_producao, sequencial_produto, data_emissao, amostra, amostra_automatica, ultima_etiqueta_lote)
 VALUES (100082, 'A100082', '0000010050000100082', 3, 5, trunc(sysdate) - 1, 'N', 0, 0);
+-- Boxes of product 1007 for line 03, whose label is the export layout of records and fields. They
+-- are filed with the time they were put on the line, so the simulated line leaves them to a reading
+-- sent by hand (and to the tests): the demo's run plays only the boxes above.
+INSERT INTO zolta_pcp.pre_etiqueta (id_pre_etiqueta, id_alfa, codigo_barras, id_linha_producao, sequencial_produto, data_emissao, data_criacao, amostra, amostra_automatica, ultima_etiqueta_lote)
+VALUES (100901, 'A100901', '0000010070000100901', 3, 7, trunc(sysdate) - 1, trunc(sysdate) - 1, 'N', 0, 0);
+INSERT INTO zolta_pcp.pre_etiqueta (id_pre_etiqueta, id_alfa, codigo_barras, id_linha_producao, sequencial_produto, data_emissao, data_criacao, amostra, amostra_automatica, ultima_etiqueta_lote)
+VALUES (100902, 'A100902', '0000010070000100902', 3, 7, trunc(sysdate) - 1, trunc(sysdate) - 1, 'N', 0, 0);
+INSERT INTO zolta_pcp.pre_etiqueta (id_pre_etiqueta, id_alfa, codigo_barras, id_linha_producao, sequencial_produto, data_emissao, data_criacao, amostra, amostra_automatica, ultima_etiqueta_lote)
+VALUES (100903, 'A100903', '0000010070000100903', 3, 7, trunc(sysdate) - 1, trunc(sysdate) - 1, 'N', 0, 0);
 
 ------------------------------------------------------------------------------------------------
 -- The day so far: boxes the station rejected earlier today (the grid of the station shows them)

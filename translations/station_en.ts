@@ -286,8 +286,92 @@
 <context>
     <name>labels</name>
     <message>
-        <source>Validação dos dados da etiqueta não disponível: etiqueta não gerada!</source>
-        <translation>Label data validation is not available: label not generated!</translation>
+        <source>Rastreabilidade Ativada para esta OP!<byte value="xd"/><byte value="xd"/>Quantidade de Peças informada (%1) ultrapassou a quantidade restante possível(%2) em Relação a Matéria Prima que Entrou na Produção!</source>
+        <translation>Traceability Enabled for this PO!<byte value="xd"/><byte value="xd"/>The Piece Quantity given (%1) exceeded the remaining possible quantity(%2) in Relation to the Raw Material that Entered Production!</translation>
+    </message>
+    <message>
+        <source>É necessário parametrizar o Código de Fábrica no Cadastro de Linhas de Produção! Linha código =&gt; %1</source>
+        <translation>The Factory Code must be set in the Production Lines Register! Line code =&gt; %1</translation>
+    </message>
+    <message>
+        <source>Ordem de Produção não informada!<byte value="xd"/>É necessário Informar!</source>
+        <translation>Production Order not given!<byte value="xd"/>It must be Given!</translation>
+    </message>
+    <message>
+        <source>Informe o Lote!</source>
+        <translation>Give the Lot!</translation>
+    </message>
+    <message>
+        <source>Informe o Produto!</source>
+        <translation>Give the Product!</translation>
+    </message>
+    <message>
+        <source>Informe a Quantidade de Peças!</source>
+        <translation>Give the Piece Quantity!</translation>
+    </message>
+    <message>
+        <source>Tara inválida, não pode ser negativa!</source>
+        <translation>Invalid tare, it cannot be negative!</translation>
+    </message>
+    <message>
+        <source>Peso inválido!<byte value="xd"/>Peso 0(zerado)!</source>
+        <translation>Invalid weight!<byte value="xd"/>Weight 0(zero)!</translation>
+    </message>
+    <message>
+        <source>Quantidade inferior à quantidade mínima exigida para cada caixa!<byte value="xd"/>( Mínimo: %1 )</source>
+        <translation>Quantity below the minimum quantity required for each box!<byte value="xd"/>( Minimum: %1 )</translation>
+    </message>
+    <message>
+        <source>Quantidade superior à quantidade máxima permitida para cada caixa! ( Máximo: %1 )</source>
+        <translation>Quantity above the maximum quantity allowed for each box! ( Maximum: %1 )</translation>
+    </message>
+    <message>
+        <source>Item em Pausa!</source>
+        <translation>Item Paused!</translation>
+    </message>
+    <message>
+        <source>Item já concluído!</source>
+        <translation>Item already concluded!</translation>
+    </message>
+    <message>
+        <source>Operação não permitida! Já existe lançamento de produção manual para este produto %1 e OP %2 !</source>
+        <translation>Operation not allowed! A manual production entry already exists for this product %1 and PO %2!</translation>
+    </message>
+    <message>
+        <source>Peso do retorno Matéria-Prima, ultrapassou o item programado na OP!</source>
+        <translation>The Raw-Material return weight exceeded the item planned in the PO!</translation>
+    </message>
+    <message>
+        <source>Idioma não cadastrado para o produto selecionado!</source>
+        <translation>Language not registered for the selected product!</translation>
+    </message>
+    <message>
+        <source>Peso inválido!<byte value="xd"/>Deve estar entre %1 e %2</source>
+        <translation>Invalid weight!<byte value="xd"/>It must be between %1 and %2</translation>
+    </message>
+    <message>
+        <source>Data de Produção(%1) inválida!!<byte value="xd"/>A maior data possível setada nos parâmetros de Materiais (parâmetro &quot;Dias Futuro Estoque&quot;) é %2.<byte value="xd"/>Altere o parâmetro ou modifique a data de produção na Ordem de Produção.</source>
+        <translation>Invalid Production Date(%1)!!<byte value="xd"/>The latest date allowed by the Materials parameters (parameter &quot;Future Stock Days&quot;) is %2.<byte value="xd"/>Change the parameter or the production date in the Production Order.</translation>
+    </message>
+    <message>
+        <source>Data de Validade(%1) inválida!!</source>
+        <translation>Invalid Expiry Date(%1)!!</translation>
+    </message>
+    <message>
+        <source>Ordem de Produção não Iniciada pelo Controle de Produção!</source>
+        <translation>Production Order not Started by Production Control!</translation>
+    </message>
+    <message>
+        <source>Rendimento ativado!!!<byte value="xd"/>Produto %1 não possui &quot;parâmetro de rendimento&quot; cadastrado.<byte value="xd"/>Processo abortado!</source>
+        <translation>Yield enabled!!!<byte value="xd"/>Product %1 has no &quot;yield parameter&quot; registered.<byte value="xd"/>Process aborted!</translation>
+    </message>
+    <message>
+        <source>Atenção! Saldo a produzir insuficiente! Quantidade recepcionada: %1 Kg, Quantidade Produzida %2 Kg. Ordem de Recebimento %3 de %4 ID. Rastreio: %5</source>
+        <translation>Attention! Not enough balance left to produce! Quantity received: %1 Kg, Quantity Produced %2 Kg. Receiving Order %3 of %4 Trace ID: %5</translation>
+    </message>
+    <message>
+        <source>Atenção! Não há saldo para realizar o Retorno de Estoque. Para esta operação é necessário que exista ao menos %1Kg lançados na Entrada da Produção !</source>
+        <translation>Attention! There is no balance for the Stock Return. This operation needs at least %1Kg entered in the Production Input!</translation>
     </message>
     <message>
         <source>Problemas ao abrir conexão com a porta %1 da impressora !</source>
@@ -313,8 +397,28 @@
         <translation>Check that the given layout (%1) exists!</translation>
     </message>
     <message>
-        <source>O Layout de Etiqueta (%1) é um layout de registros e campos, cuja impressão ainda não está disponível nesta estação. Use um layout ZPL ou verifique o layout informado.</source>
-        <translation>Label layout (%1) is a layout of records and fields, which this station cannot print yet. Use a ZPL layout or check the layout given.</translation>
+        <source>O Layout Informado(%1) encontra-se inativo! Por favor, verifique!</source>
+        <translation>The given layout (%1) is inactive! Please check!</translation>
+    </message>
+    <message>
+        <source>Não foi possível criar a pasta dos arquivos de impressão!</source>
+        <translation>Could not create the folder of the print files!</translation>
+    </message>
+    <message>
+        <source>Não foi possível criar o arquivo de impressão &quot;%1&quot;!</source>
+        <translation>Could not create the print file &quot;%1&quot;!</translation>
+    </message>
+    <message>
+        <source>Etiqueta não impressa, faça a pesagem novamente.Layout (%1) ! Parametros: </source>
+        <translation>Label not printed, weigh the box again.Layout (%1) ! Parameters: </translation>
+    </message>
+    <message>
+        <source>Total parametros: %1</source>
+        <translation>Total parameters: %1</translation>
+    </message>
+    <message>
+        <source>Erro ao Imprimir Etiqueta. Verifique Lay-Out de Impressão !<byte value="xd"/>%1 - %2!<byte value="xd"/><byte value="xd"/>%3</source>
+        <translation>Error printing the label. Check the print layout !<byte value="xd"/>%1 - %2!<byte value="xd"/><byte value="xd"/>%3</translation>
     </message>
     <message>
         <source>Problemas ao acessar o arquivo de impressão &quot;%1&quot;!</source>

@@ -286,8 +286,92 @@
 <context>
     <name>labels</name>
     <message>
-        <source>Validação dos dados da etiqueta não disponível: etiqueta não gerada!</source>
-        <translation>Validación de los datos de la etiqueta no disponible: ¡etiqueta no generada!</translation>
+        <source>Rastreabilidade Ativada para esta OP!<byte value="xd"/><byte value="xd"/>Quantidade de Peças informada (%1) ultrapassou a quantidade restante possível(%2) em Relação a Matéria Prima que Entrou na Produção!</source>
+        <translation>¡Trazabilidad Activada para esta OP!<byte value="xd"/><byte value="xd"/>¡La Cantidad de Piezas informada (%1) superó la cantidad restante posible(%2) en Relación a la Materia Prima que Entró en la Producción!</translation>
+    </message>
+    <message>
+        <source>É necessário parametrizar o Código de Fábrica no Cadastro de Linhas de Produção! Linha código =&gt; %1</source>
+        <translation>¡Es necesario parametrizar el Código de Fábrica en el Registro de Líneas de Producción! Línea código =&gt; %1</translation>
+    </message>
+    <message>
+        <source>Ordem de Produção não informada!<byte value="xd"/>É necessário Informar!</source>
+        <translation>¡Orden de Producción no informada!<byte value="xd"/>¡Es necesario Informarla!</translation>
+    </message>
+    <message>
+        <source>Informe o Lote!</source>
+        <translation>¡Informe el Lote!</translation>
+    </message>
+    <message>
+        <source>Informe o Produto!</source>
+        <translation>¡Informe el Producto!</translation>
+    </message>
+    <message>
+        <source>Informe a Quantidade de Peças!</source>
+        <translation>¡Informe la Cantidad de Piezas!</translation>
+    </message>
+    <message>
+        <source>Tara inválida, não pode ser negativa!</source>
+        <translation>¡Tara inválida, no puede ser negativa!</translation>
+    </message>
+    <message>
+        <source>Peso inválido!<byte value="xd"/>Peso 0(zerado)!</source>
+        <translation>¡Peso inválido!<byte value="xd"/>¡Peso 0(en cero)!</translation>
+    </message>
+    <message>
+        <source>Quantidade inferior à quantidade mínima exigida para cada caixa!<byte value="xd"/>( Mínimo: %1 )</source>
+        <translation>¡Cantidad inferior a la cantidad mínima exigida para cada caja!<byte value="xd"/>( Mínimo: %1 )</translation>
+    </message>
+    <message>
+        <source>Quantidade superior à quantidade máxima permitida para cada caixa! ( Máximo: %1 )</source>
+        <translation>¡Cantidad superior a la cantidad máxima permitida para cada caja! ( Máximo: %1 )</translation>
+    </message>
+    <message>
+        <source>Item em Pausa!</source>
+        <translation>¡Ítem en Pausa!</translation>
+    </message>
+    <message>
+        <source>Item já concluído!</source>
+        <translation>¡Ítem ya concluido!</translation>
+    </message>
+    <message>
+        <source>Operação não permitida! Já existe lançamento de produção manual para este produto %1 e OP %2 !</source>
+        <translation>¡Operación no permitida! ¡Ya existe un registro de producción manual para este producto %1 y OP %2!</translation>
+    </message>
+    <message>
+        <source>Peso do retorno Matéria-Prima, ultrapassou o item programado na OP!</source>
+        <translation>¡El peso del retorno de Materia Prima superó el ítem programado en la OP!</translation>
+    </message>
+    <message>
+        <source>Idioma não cadastrado para o produto selecionado!</source>
+        <translation>¡Idioma no registrado para el producto seleccionado!</translation>
+    </message>
+    <message>
+        <source>Peso inválido!<byte value="xd"/>Deve estar entre %1 e %2</source>
+        <translation>¡Peso inválido!<byte value="xd"/>Debe estar entre %1 y %2</translation>
+    </message>
+    <message>
+        <source>Data de Produção(%1) inválida!!<byte value="xd"/>A maior data possível setada nos parâmetros de Materiais (parâmetro &quot;Dias Futuro Estoque&quot;) é %2.<byte value="xd"/>Altere o parâmetro ou modifique a data de produção na Ordem de Produção.</source>
+        <translation>¡¡Fecha de Producción(%1) inválida!!<byte value="xd"/>La mayor fecha posible definida en los parámetros de Materiales (parámetro &quot;Días Futuro Stock&quot;) es %2.<byte value="xd"/>Cambie el parámetro o modifique la fecha de producción en la Orden de Producción.</translation>
+    </message>
+    <message>
+        <source>Data de Validade(%1) inválida!!</source>
+        <translation>¡¡Fecha de Vencimiento(%1) inválida!!</translation>
+    </message>
+    <message>
+        <source>Ordem de Produção não Iniciada pelo Controle de Produção!</source>
+        <translation>¡Orden de Producción no Iniciada por el Control de Producción!</translation>
+    </message>
+    <message>
+        <source>Rendimento ativado!!!<byte value="xd"/>Produto %1 não possui &quot;parâmetro de rendimento&quot; cadastrado.<byte value="xd"/>Processo abortado!</source>
+        <translation>¡¡¡Rendimiento activado!!!<byte value="xd"/>El producto %1 no tiene &quot;parámetro de rendimiento&quot; registrado.<byte value="xd"/>¡Proceso abortado!</translation>
+    </message>
+    <message>
+        <source>Atenção! Saldo a produzir insuficiente! Quantidade recepcionada: %1 Kg, Quantidade Produzida %2 Kg. Ordem de Recebimento %3 de %4 ID. Rastreio: %5</source>
+        <translation>¡Atención! ¡Saldo a producir insuficiente! Cantidad recibida: %1 Kg, Cantidad Producida %2 Kg. Orden de Recepción %3 del %4 ID. Rastreo: %5</translation>
+    </message>
+    <message>
+        <source>Atenção! Não há saldo para realizar o Retorno de Estoque. Para esta operação é necessário que exista ao menos %1Kg lançados na Entrada da Produção !</source>
+        <translation>¡Atención! No hay saldo para realizar el Retorno de Stock. Para esta operación es necesario que existan al menos %1Kg registrados en la Entrada de la Producción.</translation>
     </message>
     <message>
         <source>Problemas ao abrir conexão com a porta %1 da impressora !</source>
@@ -313,8 +397,28 @@
         <translation>¡Verifique la existencia del Diseño Informado(%1)!</translation>
     </message>
     <message>
-        <source>O Layout de Etiqueta (%1) é um layout de registros e campos, cuja impressão ainda não está disponível nesta estação. Use um layout ZPL ou verifique o layout informado.</source>
-        <translation>El Diseño de Etiqueta (%1) es un diseño de registros y campos, cuya impresión aún no está disponible en esta estación. Use un diseño ZPL o verifique el diseño informado.</translation>
+        <source>O Layout Informado(%1) encontra-se inativo! Por favor, verifique!</source>
+        <translation>¡El Diseño Informado(%1) está inactivo! ¡Por favor, verifique!</translation>
+    </message>
+    <message>
+        <source>Não foi possível criar a pasta dos arquivos de impressão!</source>
+        <translation>¡No fue posible crear la carpeta de los archivos de impresión!</translation>
+    </message>
+    <message>
+        <source>Não foi possível criar o arquivo de impressão &quot;%1&quot;!</source>
+        <translation>¡No fue posible crear el archivo de impresión &quot;%1&quot;!</translation>
+    </message>
+    <message>
+        <source>Etiqueta não impressa, faça a pesagem novamente.Layout (%1) ! Parametros: </source>
+        <translation>Etiqueta no impresa, pese la caja nuevamente.Diseño (%1) ! Parámetros: </translation>
+    </message>
+    <message>
+        <source>Total parametros: %1</source>
+        <translation>Total parámetros: %1</translation>
+    </message>
+    <message>
+        <source>Erro ao Imprimir Etiqueta. Verifique Lay-Out de Impressão !<byte value="xd"/>%1 - %2!<byte value="xd"/><byte value="xd"/>%3</source>
+        <translation>Error al Imprimir la Etiqueta. ¡Verifique el Diseño de Impresión !<byte value="xd"/>%1 - %2!<byte value="xd"/><byte value="xd"/>%3</translation>
     </message>
     <message>
         <source>Problemas ao acessar o arquivo de impressão &quot;%1&quot;!</source>

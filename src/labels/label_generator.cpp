@@ -181,17 +181,16 @@ void TGeraEtiquetaTesteira::produzEtiqueta(bool primeira) {
     validouEtq = true;
     etiqueta.retornoValidacaoTesteira = true;
     if (etiqueta.validaTesteira) {
-        // Checking the label's data before recording it is not available yet: a request that asks
-        // for it is refused rather than passed unchecked.
-        mostraProblema(QCoreApplication::translate("labels",
-                                                   "Validação dos dados da etiqueta não disponível: "
-                                                   "etiqueta não gerada!"),
-                       20);
-        validouEtq = false;
+        ValidaEtiqueta();
         if (etiqueta.etiquetaRetornoMateriaPrima) {
             etiqueta.pesoRetornoMateriaPrima -= etiqueta.pesoLiquido;
             etiqueta.qtdeEtiquetaRetorno -= 1;
-            return;
+            // A return that does not pass ends the run here: nothing more for this label or after,
+            // and the caller learns that it did not come out.
+            if (!validouEtq) {
+                etiqueta.retornoValidacaoTesteira = false;
+                return;
+            }
         }
     }
     if (validouEtq && etiqueta.geraLoteEntrada) {

@@ -12,7 +12,8 @@
 
 namespace db {
 class TDatabase;
-}
+class TQuery;
+} // namespace db
 
 namespace labels {
 
@@ -45,6 +46,13 @@ public:
     virtual void MostraMensagem() = 0;
     // Every problem a step reports: the text, its font size, the error sound.
     void mostraProblema(const QString& texto, std::int32_t tamanhoFonte);
+
+    // --- Validation (label_validation.cpp) ---
+    // Checks the request against the plant's rules before the box is recorded: each failed check is
+    // shown and leaves validouEtq false; none raises. A generic order item the box takes past its
+    // planned quantity is closed. Throws only when the server clock or a traced origin cannot be
+    // read.
+    void ValidaEtiqueta();
 
     // --- Box numbering and recording, and their undo (box_persistence.cpp) ---
     // A new box number for the request's line, or empty when building it failed; refreshes
@@ -85,6 +93,12 @@ public:
 
 protected:
     bool m_caixaCancelada = false; // CancelaCaixa already ran for the current label
+
+    // --- Layouts of records and fields (label_layouts.cpp) ---
+private:
+    // Prints the loaded layout (its row in `layout`) through a label file, or straight to the port
+    // when a field holds Unicode text; undoes the box when the label fails.
+    bool ImprimeEtiquetaLegado(const db::TQuery& layout, double idLayout);
 
     // --- Box persistence: the parts of recording a box, and what its undo must know ---
 private:

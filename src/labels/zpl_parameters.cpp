@@ -1,6 +1,7 @@
 #include "labels/zpl_parameters.h"
 
 #include "common/conventions.h"
+#include "db/dialect.h"
 #include "db/query.h"
 #include "labels/label_error.h"
 #include "labels/printer_output.h"
@@ -8,6 +9,7 @@
 
 #include <QCoreApplication>
 #include <QDebug>
+#include <QSet>
 
 namespace labels {
 
@@ -15,20 +17,6 @@ namespace {
 
 QString tr(const char* texto) {
     return QCoreApplication::translate("labels", texto);
-}
-
-db::ParamType tipoDoParametro(TTipoDado tipo) {
-    switch (tipo) {
-    case TTipoDado::Texto:
-        return db::ParamType::Text;
-    case TTipoDado::Inteiro:
-        return db::ParamType::Integer;
-    case TTipoDado::Real:
-        return db::ParamType::Float;
-    case TTipoDado::DataHora:
-        return db::ParamType::DateTime;
-    }
-    return db::ParamType::Unknown;
 }
 
 // The printer resolution filed for the workstation under the current company; "1" (203 dpi) when
@@ -76,12 +64,20 @@ TParametrosEtiqueta* TParametrosEtiquetaList::GetParam(const QString& nome) cons
 }
 
 QString PreencheModeloZPL(const QString& modelo, const db::TQuery& dados) {
+    // The names the statement writes in quotes: the plant's server keeps their spelling.
+    QSet<QString> nomesEntreAspas;
+    for (const db::dialect::Token& token : db::dialect::tokenize(dados.sql())) {
+        if (token.kind == db::dialect::TokenKind::QuotedIdentifier && token.text.size() >= 2)
+            nomesEntreAspas.insert(token.text.mid(1, token.text.size() - 2)
+                                       .replace(QStringLiteral("\"\""), QStringLiteral("\"")));
+    }
     QString texto = modelo;
     const std::vector<db::Column>& colunas = dados.columns();
     for (int coluna = 0; coluna < int(colunas.size()); ++coluna) {
-        // Named as the plant's server names a column it was not given in quotes: in upper case
-        // (the embedded engine keeps the spelling of the statement).
-        const QString nome = colunas[size_t(coluna)].name.toUpper();
+        // Named as the plant's server names it: a column given in quotes as it is spelled, any
+        // other in upper case (the embedded engine keeps the spelling of the statement).
+        const QString& nomeColuna = colunas[size_t(coluna)].name;
+        const QString nome = nomesEntreAspas.contains(nomeColuna) ? nomeColuna : nomeColuna.toUpper();
         const db::Value& valor = dados.currentValue(coluna);
         // A placeholder counts only when the template writes it exactly as the column is named;
         // once it does, every spelling of it is filled.
@@ -169,6 +165,20 @@ bool TParametrosEtiquetaList::ImprimeEtiquetaZPL(const QString& porta, const QSt
         }
     }
     return true;
+}
+
+db::ParamType tipoDoParametro(TTipoDado tipo) {
+    switch (tipo) {
+    case TTipoDado::Texto:
+        return db::ParamType::Text;
+    case TTipoDado::Inteiro:
+        return db::ParamType::Integer;
+    case TTipoDado::Real:
+        return db::ParamType::Float;
+    case TTipoDado::DataHora:
+        return db::ParamType::DateTime;
+    }
+    return db::ParamType::Unknown;
 }
 
 } // namespace labels

@@ -14,12 +14,15 @@
 
 namespace db {
 class TQuery;
-}
+enum class ParamType;
+} // namespace db
 
 namespace labels {
 
 // The type a parameter is bound with; the numbers are those layouts and their messages use.
 enum class TTipoDado : int { Texto = 1, Inteiro = 3, Real = 6, DataHora = 11 };
+// The query parameter type a label parameter is bound with.
+db::ParamType tipoDoParametro(TTipoDado tipo);
 
 struct TParametrosEtiqueta {
     QString nome; // as the data statement writes it; compared without regard to case
@@ -54,7 +57,8 @@ private:
 };
 
 // The template filled from the current row: for each column in order, "<<COLUMN>>" written exactly
-// so is replaced, in any letter case, by the column's value as text; then "<<UNICODE COLUMN>>"
+// as the plant's server names the column (as spelled when the statement quotes it, else in upper
+// case) is replaced, in any letter case, by the column's value as text; then "<<UNICODE COLUMN>>"
 // likewise by the value read as hexadecimal UTF-16.
 QString PreencheModeloZPL(const QString& modelo, const db::TQuery& dados);
 

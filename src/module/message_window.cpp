@@ -32,6 +32,7 @@ TF_MensagemPadrao::TF_MensagemPadrao(QWidget* parent)
     lblMsg->setGeometry(12, 12, 682, 242);
     lblMsg->setAlignment(Qt::AlignCenter);
     lblMsg->setWordWrap(true);
+    lblMsg->setTextFormat(Qt::PlainText); // a message is shown as written, never as markup
     QFont font(QStringLiteral("Verdana"));
     font.setBold(true);
     font.setPixelSize(19);
@@ -106,7 +107,12 @@ void ExibirMensagem(const QString& texto, int tamanhoFonte, bool tocarSom) {
         font.setPointSize(tamanhoFonte);
         window->lblMsg->setFont(font);
     }
-    window->lblMsg->setText(texto.trimmed());
+    // Messages break their lines with a carriage return (alone or before a line feed), as the
+    // plant's texts are written.
+    QString linhas = texto.trimmed();
+    linhas.replace(QStringLiteral("\r\n"), QStringLiteral("\n"))
+        .replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    window->lblMsg->setText(linhas);
     window->DisparaSomErro = tocarSom;
     window->btnSim->hide();
     window->btnNao->hide();

@@ -38,8 +38,9 @@ private:
     void retranslateUi();
 };
 
-// Shows `texto` (trimmed) in the standard message window, modally, at `tamanhoFonte` points; plays
-// the error sound first when asked. Returns when the operator closes it. User-interface thread only.
+// Shows `texto` (trimmed; a carriage return breaks the line) in the standard message window,
+// modally, at `tamanhoFonte` points; plays the error sound first when asked. Returns when the
+// operator closes it. User-interface thread only.
 void ExibirMensagem(const QString& texto, int tamanhoFonte, bool tocarSom);
 
 } // namespace shell

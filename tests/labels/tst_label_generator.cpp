@@ -81,7 +81,7 @@ TEtiqueta pedidoSemEfeitos() {
     return etiqueta;
 }
 
-// A request whose every label stops on a message (validation is asked for and refused).
+// A request whose every label stops on a message: validation is asked for, and it names no order.
 TEtiqueta pedidoComMensagem(bool spool) {
     TEtiqueta etiqueta = pedidoSemEfeitos();
     etiqueta.validaTesteira = true;
@@ -171,7 +171,8 @@ private slots:
         const auto conclusao = TGeraEtiquetaTesteira::CriarEtq(etiqueta, false);
         QVERIFY(terminou(conclusao));
         QCOMPARE(operador.mensagens.size(), 1);
-        QVERIFY(operador.mensagens.first().startsWith(QStringLiteral("Validação dos dados da etiqueta")));
+        QCOMPARE(operador.mensagens.first(),
+                 QStringLiteral("Ordem de Produção não informada!\nÉ necessário Informar!"));
         QVERIFY(!conclusao->retornoValidacaoTesteira());
         QCOMPARE(exibicoes.mostrado, 0);
     }

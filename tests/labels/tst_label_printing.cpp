@@ -243,6 +243,24 @@ private slots:
         QCOMPARE(readFile(m_port), QByteArray("^XA^FDCX-1 19,5 19,5^XZ\r\n"));
     }
 
+    // A column given in quotes keeps its spelling, as on the plant's server: its placeholder is
+    // written the same way, and an upper-case one is not it; unquoted aliases stay upper case.
+    void quotedAliasesKeepTheirSpelling() {
+        addTestLayout(QStringLiteral("select le.numero_caixa as \"Caixa\", le.peso as \"Peso\", "
+                                     "le.quantidade as Pecas, le.quantidade as \"qtd\" "
+                                     "from zolta_pcp.lote_entrada le where le.numero_caixa = :NUMERO_CAIXA"),
+                      Value("^XA^FD<<Caixa>>|<<Peso>>|<<PECAS>>|<<QTD>>^XZ"), Value(), Value());
+        exec(QStringLiteral(
+            "insert into zolta_pcp.lote_entrada (id_lote_entrada, numero_caixa, peso, quantidade) "
+            "values (900001, 'CX-1', 19.5, 12)"));
+        labels::TEtiqueta etq = request(90, m_port);
+        etq.numeroCaixa = QStringLiteral("CX-1");
+        ProbeRun run(etq);
+        QVERIFY(run.ImprimeEtiqueta(false));
+        QVERIFY(run.messages.empty());
+        QCOMPARE(readFile(m_port), QByteArray("^XA^FDCX-1|19,5|12|<<QTD>>^XZ\r\n"));
+    }
+
     // The workstation's resolution picks the template; a code without one sends nothing and still
     // counts as printed.
     void resolutionChoice_data() {

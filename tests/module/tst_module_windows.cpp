@@ -142,6 +142,37 @@ private slots:
         QVERIFY(!silent.TocarSomErro());
     }
 
+    // A carriage return breaks the line, alone, doubled (an empty line) or before a line feed, and
+    // a text that looks like markup is shown as written.
+    void standardMessageLines_data() {
+        QTest::addColumn<QString>("texto");
+        QTest::addColumn<QString>("mostrado");
+        QTest::newRow("carriage return") << "Peso inválido!\rPeso 0(zerado)!"
+                                         << "Peso inválido!\nPeso 0(zerado)!";
+        QTest::newRow("doubled") << "OP!\r\rQuantidade"
+                                 << "OP!\n\nQuantidade";
+        QTest::newRow("before a line feed") << "Linha 1\r\nLinha 2"
+                                            << "Linha 1\nLinha 2";
+        QTest::newRow("markup") << "<b>Item</b>\rem Pausa"
+                                << "<b>Item</b>\nem Pausa";
+    }
+    void standardMessageLines() {
+        QFETCH(QString, texto);
+        QFETCH(QString, mostrado);
+        QString text;
+        bool plain = false;
+        ModalAnswer answer([&](QWidget* window) {
+            auto* message = qobject_cast<TF_MensagemPadrao*>(window);
+            QVERIFY(message);
+            text = message->lblMsg->text();
+            plain = message->lblMsg->textFormat() == Qt::PlainText; // rich text would join the lines
+            message->btnOk->click();
+        });
+        ExibirMensagem(texto, 12, false);
+        QCOMPARE(text, mostrado);
+        QVERIFY(plain);
+    }
+
     void singleRecordWindowKeys() {
         TF_Single_Form5 window;
         auto* first = new QLineEdit(window.clientArea());

@@ -3,6 +3,7 @@
 // production record and the stock entry it leaves.
 #include "../labels/private_cups.h"
 #include "../labels/raw_listener.h"
+#include "common/conventions.h"
 #include "line_three_station.h"
 #include "module/database_services.h"
 #include "module/message_window.h"
@@ -88,6 +89,41 @@ private slots:
                  QStringLiteral("Verifique a existência do Layout Informado(0)!"));
         QTest::qWait(200);
         QCOMPARE(impressora.payloads().size(), size_t(2));
+    }
+
+    // A box of the demo's product whose order item prints a layout of records and fields with a
+    // Unicode field: ZPL written by fixed-width and free records, the whole label one text at the
+    // printer, byte for byte.
+    void aLabelOfRecordsAndFields() {
+        RawListener impressora;
+        executar(QStringLiteral("update zolta_pcp.parametro_balanca set porta_impressora_1 = '%1'")
+                     .arg(impressora.url()));
+        iniciarNaLinhaTres();
+        QCOMPARE(enviar(leitura("1007", "100901", "12", "24350")), QStringLiteral("200: Transação OK"));
+        QVERIFY(impressora.waitFor(1));
+        const Resultado caixa = ultimo();
+        QCOMPARE(caixa.peso.asFloat(), 23.55);
+        const QString numero = caixa.numeroCaixa.asString();
+        QCOMPARE(numero.size(), 11); // the field's width: nothing is cut
+        const QString validade = common::shortDateText(
+            valor(QStringLiteral("select data_validade from zolta_pcp.lote_entrada where numero_caixa = '%1'")
+                      .arg(numero))
+                .asDateTime()
+                .days);
+        const QString esperada =
+            QStringLiteral("^XA^CI28^PW800^LL600") + QStringLiteral("^FO30,30^A0N,40,40^FDCAIXA ") + numero +
+            QStringLiteral("^FS") +
+            QStringLiteral("^FO30,90^A0N,30,30^FD1007 - PEITO BOVINO CONGELADO EXPORTAÇÃO^FS") +
+            QStringLiteral("^FO30,140^A@N,30,30,E:SIMSUN.TTF^FD冷冻牛胸肉^FS") +
+            QStringLiteral("^FO30,190^A0N,30,30^FDPESO LIQ. 23,550   KG  PECAS 12^FS") +
+            QStringLiteral("^FO30,240^A0N,30,30^FDPRODUCAO ") +
+            common::shortDateText(caixa.dataProducao.asDateTime().days) + QStringLiteral(" VALIDADE ") +
+            validade + QStringLiteral("^FS^XZ");
+        QCOMPARE(impressora.payloads().size(), size_t(1));
+        QCOMPARE(impressora.payloads()[0], esperada.toUtf8() + "\r\n");
+        QVERIFY(
+            !valor(QStringLiteral("select data_utilizacao from zolta_ven.layout_exp where id_layout_exp = 5"))
+                 .isNull());
     }
 
     // A printer port named "GENERIC": the error label of a rejected box becomes a raw job of the
