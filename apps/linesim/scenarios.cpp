@@ -1,6 +1,7 @@
 // Scenarios: the boxes the equipment plays, from a scenario file or from the unused pre-labels of a
 // plant database.
 #include "db/database.h"
+#include "db/postgresql_engine.h"
 #include "db/errors.h"
 #include "simulated_equipment.h"
 
@@ -190,12 +191,13 @@ QList<Caixa> cenarioDoBanco(const QString& arquivoBanco, int quantidade, int aCa
     db::ResultSet linhas;
     try {
         db::TDatabase banco(QStringLiteral("linesim_cenario_%1").arg(conexoes.fetchAndAddRelaxed(1)));
-        banco.openSqliteFile(arquivoBanco, db::TDatabase::OpenMode::ReadOnly);
+        banco.open(arquivoBanco, db::TDatabase::OpenMode::ReadOnly);
         linhas = banco.execute(
             consulta, {{QStringLiteral("linha"), db::Value(static_cast<std::int64_t>(linhaProducao))}});
     } catch (const std::exception& falha) {
         return falhou(erro, QStringLiteral("cannot read the pre-labels of %1: %2")
-                                .arg(arquivoBanco, QString::fromUtf8(falha.what())));
+                                .arg(db::PostgresqlEngine::withoutPassword(arquivoBanco),
+                                     QString::fromUtf8(falha.what())));
     }
 
     QList<Caixa> caixas;

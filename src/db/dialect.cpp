@@ -47,6 +47,21 @@ int findParameter(const QStringList& names, const QString& name) {
     return -1;
 }
 
+// The end of a dollar-quoted text ($$...$$ or $tag$...$tag$) that starts at `at`, else `at`.
+int dollarQuoteEnd(const QString& sql, int at) {
+    if (sql[at] != QLatin1Char('$'))
+        return at;
+    int k = at + 1;
+    if (k < sql.size() && isIdentifierStart(sql[k]))
+        while (k < sql.size() && (sql[k].isLetterOrNumber() || sql[k] == QLatin1Char('_')))
+            ++k;
+    if (k >= sql.size() || sql[k] != QLatin1Char('$'))
+        return at;
+    const QString tag = sql.mid(at, k + 1 - at);
+    const int close = sql.indexOf(tag, k + 1);
+    return close < 0 ? static_cast<int>(sql.size()) : close + static_cast<int>(tag.size());
+}
+
 } // namespace
 
 std::vector<Token> tokenize(const QString& sql) {
@@ -85,6 +100,10 @@ std::vector<Token> tokenize(const QString& sql) {
                 ++i;
             }
             push(c == QLatin1Char('\'') ? TokenKind::Literal : TokenKind::QuotedIdentifier, start, i);
+        } else if (const int quoteEnd = dollarQuoteEnd(sql, i); quoteEnd > i) {
+            // A dollar-quoted body (a server function's, a DO block's) is one literal.
+            i = quoteEnd;
+            push(TokenKind::Literal, start, i);
         } else if (c == QLatin1Char(':')) {
             if (i + 1 < n && sql[i + 1] == QLatin1Char(':')) {
                 i += 2;
@@ -561,6 +580,9 @@ private:
                 text += QStringLiteral("()");
             return s + 5;
         }
+        if (!precededByDot(s) && isKeyword(token, "decode") && sigIs(s + 1, end, "("))
+            if (const int next = rewriteDecode(s, end, text); next > s)
+                return next;
         if (!precededByDot(s) && isKeyword(token, "sysdate")) {
             text += QStringLiteral("localtimestamp(0)");
             return s + 1;
@@ -589,6 +611,47 @@ private:
         }
         text += token.text;
         return s + 1;
+    }
+
+    // decode(e, s1, r1, ..., [default]) as a CASE: the plant's server compares a number with a
+    // number of any type and a null with a null, and gives the results one type; the compatibility
+    // extension's decode wants e and every s of one type. Returns the token after the call, or `s`
+    // when the call is not complete.
+    int rewriteDecode(int s, int end, QString& text) {
+        std::vector<std::pair<int, int>> arguments;
+        int depth = 0;
+        int from = s + 2;
+        int close = -1;
+        for (int k = s + 2; k < end && close < 0; ++k) {
+            if (isSymbol(sig(k), "(")) {
+                ++depth;
+            } else if (isSymbol(sig(k), ")")) {
+                if (depth == 0)
+                    close = k;
+                --depth;
+            } else if (depth == 0 && isSymbol(sig(k), ",")) {
+                arguments.emplace_back(from, k);
+                from = k + 1;
+            }
+        }
+        if (close < 0 || from >= close)
+            return s;
+        arguments.emplace_back(from, close);
+        if (arguments.size() < 3)
+            return s;
+        const auto argument = [&](size_t a) {
+            return rewrite(arguments[a].first, arguments[a].second, false);
+        };
+        const QString expression = QLatin1Char('(') + argument(0) + QLatin1Char(')');
+        text += QStringLiteral("CASE");
+        size_t a = 1;
+        for (; a + 1 < arguments.size(); a += 2)
+            text += QStringLiteral(" WHEN ") + expression + QStringLiteral(" IS NOT DISTINCT FROM (") +
+                    argument(a) + QStringLiteral(") THEN ") + argument(a + 1);
+        if (a < arguments.size())
+            text += QStringLiteral(" ELSE ") + argument(a);
+        text += QStringLiteral(" END");
+        return close + 1;
     }
 
     const std::vector<Token>& m_tokens;
@@ -658,10 +721,12 @@ QStringList splitStatements(const QString& script) {
         }
         if (!isKeyword(significant[0], "CREATE"))
             return false;
+        bool trigger = false;
         for (size_t k = 1; k < significant.size() && k < 5; ++k)
-            if (isKeyword(significant[k], "TRIGGER"))
-                return true;
-        return false;
+            trigger = trigger || isKeyword(significant[k], "TRIGGER");
+        // The server's trigger runs a function (EXECUTE FUNCTION f()): it has no body of its own.
+        return trigger && (sawBlock || std::none_of(significant.begin(), significant.end(),
+                                                    [](const Token& t) { return isKeyword(t, "EXECUTE"); }));
     };
     auto flush = [&]() {
         const bool onlySeparators = std::all_of(significant.begin(), significant.end(),

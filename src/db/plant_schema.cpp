@@ -17,11 +17,23 @@ QString resourceText(const QString& path) {
     return QString::fromUtf8(file.readAll());
 }
 
+bool onTheServer(TDatabase& database) {
+    return database.engine().name() == QLatin1String("postgresql");
+}
+
 } // namespace
 
 void createPlantSchema(TDatabase& database) {
-    database.runBlock(
-        [&] { database.executeScript(resourceText(QStringLiteral(":/schema/sqlite/plant.sql"))); });
+    // The server keeps the host routines in the database (the embedded engine registers them on
+    // each connection).
+    const QStringList scripts = onTheServer(database)
+                                    ? QStringList{QStringLiteral(":/schema/postgresql/plant.sql"),
+                                                  QStringLiteral(":/schema/postgresql/routines.sql")}
+                                    : QStringList{QStringLiteral(":/schema/sqlite/plant.sql")};
+    database.runBlock([&] {
+        for (const QString& script : scripts)
+            database.executeScript(resourceText(script));
+    });
 }
 
 void loadDemoPlant(TDatabase& database, const QString& workstation) {

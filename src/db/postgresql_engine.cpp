@@ -126,12 +126,13 @@ ParameterText parameterText(const Value& value) {
     switch (value.kind()) {
     case ValueKind::Null:
         return {};
-    // Numbers take the type their place in the statement asks for (a column, a routine's
-    // argument), as the plant's server converts them.
+    // A whole number takes the type its place in the statement asks for (a column, a routine's
+    // argument), as the plant's server converts it; a fraction is a decimal number, so that date
+    // arithmetic (sysdate + :dias) knows it counts days.
     case ValueKind::Integer:
         return {0, QByteArray::number(static_cast<qlonglong>(value.integer()))};
     case ValueKind::Float:
-        return {0, QByteArray::number(value.floating(), 'g', 17)};
+        return {kNumeric, QByteArray::number(value.floating(), 'g', 17)};
     case ValueKind::DateTime:
         return {kTimestamp, timestampText(value.dateTime()).toLatin1()};
     case ValueKind::Text:

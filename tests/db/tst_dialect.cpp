@@ -122,6 +122,14 @@ private slots:
         QTest::newRow("package routine without parentheses")
             << "select zolta.pkg_erro.versao from dual"
             << QStringList{"select zolta.pkg_erro__versao() from dual"} << QStringList{};
+        QTest::newRow("decode as a case, nested, with and without a default")
+            << "select decode(nvl(a, 0), 0, b, :c) x, decode(t.s, 'A', decode(u, 1, 'um'), null, 'nulo') "
+               "from t"
+            << QStringList{"select CASE WHEN (nvl(a, 0)) IS NOT DISTINCT FROM (0) THEN b ELSE $1 END x, "
+                           "CASE WHEN (t.s) IS NOT DISTINCT FROM ('A') THEN CASE WHEN (u) IS NOT DISTINCT "
+                           "FROM "
+                           "(1) THEN 'um' END WHEN (t.s) IS NOT DISTINCT FROM (null) THEN 'nulo' END from t"}
+            << QStringList{"c"};
         QTest::newRow("anonymous block")
             << "BEGIN zolta.pkg_x.gravar(:a); update zolta.t set b = :b; END;"
             << QStringList{"SELECT zolta.pkg_x__gravar($1)", "update zolta.t set b = $1"} << QStringList{"b"};
@@ -214,6 +222,19 @@ private slots:
         QVERIFY(more[0].endsWith("DELETE FROM c; END;"));
         QCOMPARE(more[1], QString("BEGIN"));
         QCOMPARE(more[3], QString("COMMIT"));
+
+        // The server's function bodies are dollar-quoted texts; its triggers have no body.
+        const QStringList server = splitStatements(
+            "CREATE FUNCTION f() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN\n"
+            "  DELETE FROM c; RETURN old; END $$;\n"
+            "CREATE OR REPLACE TRIGGER t AFTER DELETE ON a FOR EACH ROW EXECUTE FUNCTION f();\n"
+            "DO $body$ BEGIN PERFORM ';$$'; END $body$;\n"
+            "select 1 from dual");
+        QCOMPARE(server.size(), 4);
+        QVERIFY(server[0].endsWith("RETURN old; END $$"));
+        QVERIFY(server[1].endsWith("EXECUTE FUNCTION f()"));
+        QCOMPARE(server[2], QString("DO $body$ BEGIN PERFORM ';$$'; END $body$"));
+        QCOMPARE(server[3], QString("select 1 from dual"));
     }
 
     void createSequence() {
