@@ -13,8 +13,17 @@
 # The simulator's output goes to var/linesim.log; the labels the station prints (box labels and the
 # error labels of line 03) go to a raw-print listener standing in for the workstation's network
 # label printer and are kept, ZPL as sent, in var/etiquetas.zpl.
+#
+# --postgresql (first argument): the plant database on a PostgreSQL server instead of the file: a
+# private cluster in var/pg (loopback only, port STATION_DEMO_PG_PORT, 47432; run as the postgres
+# account when the script runs as root), started before and stopped after the run.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
+use_server=0
+if [ "${1:-}" = "--postgresql" ]; then
+  use_server=1
+  shift
+fi
 "$root/scripts/install-deps.sh"
 "$root/scripts/build.sh" "$root/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSTATION_BUILD_TESTS=OFF
 database=${STATION_DEMO_DB:-$root/var/demo.db}
@@ -24,7 +33,38 @@ simulator_log=$root/var/linesim.log
 printer_port=${STATION_DEMO_PRINTER_PORT:-47109}
 labels_file=$root/var/etiquetas.zpl
 mkdir -p "$(dirname "$database")" "$(dirname "$simulator_log")"
-rm -f "$database" "$database-journal"
+server_dir=$root/var/pg
+server_bin=
+as_server=()
+stop_server() {
+  if [ -n "$server_bin" ] && [ -d "$server_dir/data" ]; then
+    "${as_server[@]}" "$server_bin/pg_ctl" -D "$server_dir/data" -m fast -w stop >/dev/null 2>&1 || true
+  fi
+}
+if [ "$use_server" = 1 ]; then
+  server_port=${STATION_DEMO_PG_PORT:-47432}
+  server_bin=$(pg_config --bindir 2>/dev/null || echo /usr/lib/postgresql/15/bin)
+  stop_server
+  rm -rf "$server_dir"
+  mkdir -p "$server_dir"
+  if [ "$(id -u)" -eq 0 ]; then
+    # The server refuses to run as root: its folder belongs to its own account.
+    chown postgres "$server_dir"
+    as_server=(runuser -u postgres --)
+  fi
+  trap stop_server EXIT
+  echo "== Servidor PostgreSQL privado em 127.0.0.1:$server_port ($server_dir) =="
+  (cd /tmp && "${as_server[@]}" "$server_bin/initdb" -D "$server_dir/data" -U postgres --auth=trust -E UTF8 \
+    --locale=C.UTF-8 >"$server_dir/initdb.log")
+  (cd /tmp && "${as_server[@]}" "$server_bin/pg_ctl" -D "$server_dir/data" \
+    -o "-p $server_port -k $server_dir -c listen_addresses=127.0.0.1" -l "$server_dir/server.log" -w start \
+    >/dev/null)
+  psql -X -q -d "postgresql://postgres@127.0.0.1:$server_port/postgres" -c "create database plant"
+  psql -X -q -d "postgresql://postgres@127.0.0.1:$server_port/plant" -c "create extension if not exists orafce"
+  database=postgresql://postgres@127.0.0.1:$server_port/plant
+else
+  rm -f "$database" "$database-journal"
+fi
 "$root/build/bin/plantdb" create "$database"
 "$root/build/bin/plantdb" demo "$database" "$workstation"
 "$root/build/bin/plantdb" printer "$database" "$workstation" "tcp://127.0.0.1:$printer_port"
@@ -53,7 +93,7 @@ stop_printer() {
     printer_pid=
   fi
 }
-trap 'stop_simulator; stop_printer' EXIT
+trap 'stop_simulator; stop_printer; stop_server' EXIT
 trap 'exit 130' INT
 trap 'exit 143' TERM
 

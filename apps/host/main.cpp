@@ -336,8 +336,11 @@ int main(int argc, char** argv) {
     QTimer operatorTimer;
     operatorTimer.setInterval(20);
     QObject::connect(&operatorTimer, &QTimer::timeout, &app, [&] {
+        // The operator acts on a window that is up and waits for nothing: a message the window put
+        // up while it was being shown runs its own loop inside the show, and a window closed from
+        // there would be freed under it.
         QWidget* window = stationWindow();
-        if (!window)
+        if (!window || QApplication::activeModalWidget())
             return;
         operatorTimer.stop();
         operated = true;

@@ -1,8 +1,8 @@
 // Scenarios: the boxes the equipment plays, from a scenario file or from the unused pre-labels of a
 // plant database.
 #include "db/database.h"
-#include "db/postgresql_engine.h"
 #include "db/errors.h"
+#include "db/postgresql_engine.h"
 #include "simulated_equipment.h"
 
 #include <QAtomicInt>
@@ -152,7 +152,7 @@ QList<Caixa> cenarioDoBanco(const QString& arquivoBanco, int quantidade, int aCa
                           QStringLiteral("unknown fault \"%1\" (known: %2)").arg(falha, kFalhas.join(u", ")));
         falhas << falha.toLower();
     }
-    if (!QFileInfo(arquivoBanco).isFile())
+    if (!db::PostgresqlEngine::isConnectionString(arquivoBanco) && !QFileInfo(arquivoBanco).isFile())
         return falhou(erro, QStringLiteral("plant database not found: %1").arg(arquivoBanco));
 
     // A pre-label is used once a production record names it: the stock entry of a box reaches its

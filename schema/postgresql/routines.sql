@@ -277,3 +277,25 @@ BEGIN
                             v_caracteres[1] || v_caracteres[2]), '');
 END
 $$;
+
+------------------------------------------------------------------------------------------------
+-- The station's role. Every session of the module enables it (SET ROLE "ZOLTA_USER"): the server
+-- lets a login take it only when the role was granted to that login, and the role holds exactly
+-- the rights the station needs on the plant's schemas. The login that creates the plant database
+-- is granted it here; grant it to each station's login as well (GRANT "ZOLTA_USER" TO station).
+------------------------------------------------------------------------------------------------
+DO $$
+BEGIN
+    IF NOT EXISTS (SELECT 1 FROM pg_roles WHERE rolname = 'ZOLTA_USER') THEN
+        CREATE ROLE "ZOLTA_USER" NOLOGIN;
+    END IF;
+END
+$$;
+GRANT USAGE ON SCHEMA zolta, zolta_fis, zolta_mat, zolta_pcp, zolta_pec, zolta_ven TO "ZOLTA_USER";
+GRANT SELECT, INSERT, UPDATE, DELETE ON ALL TABLES IN SCHEMA zolta, zolta_fis, zolta_mat, zolta_pcp,
+    zolta_pec, zolta_ven TO "ZOLTA_USER";
+GRANT USAGE, SELECT, UPDATE ON ALL SEQUENCES IN SCHEMA zolta, zolta_fis, zolta_mat, zolta_pcp,
+    zolta_pec, zolta_ven TO "ZOLTA_USER";
+GRANT EXECUTE ON ALL FUNCTIONS IN SCHEMA zolta, zolta_fis, zolta_mat, zolta_pcp, zolta_pec, zolta_ven
+    TO "ZOLTA_USER";
+GRANT "ZOLTA_USER" TO CURRENT_USER;

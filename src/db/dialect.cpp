@@ -593,9 +593,10 @@ private:
         }
         if (!precededByDot(s) && isKeyword(token, "user") && !sigIs(s + 1, end, ".") &&
             !sigIs(s + 1, end, "(")) {
-            // The session's user as the host named it, else the server's.
+            // The session's user as the host named it, else the login in upper case, as the plant's
+            // server names its users.
             text += QStringLiteral("coalesce(nullif(current_setting('zolta.usuario', true), ''), "
-                                   "current_user::text)");
+                                   "upper(session_user::text))");
             if (m_depth == 0 && isKeyword(sig(0), "SELECT") &&
                 (s + 1 >= end || sigIs(s + 1, end, ",") || isKeyword(sig(s + 1), "FROM")))
                 text += QStringLiteral(" AS \"USER\"");

@@ -9,6 +9,7 @@
 #include <QUrlQuery>
 #include <atomic>
 #include <libpq-fe.h>
+#include <limits>
 
 namespace db {
 
@@ -129,8 +130,13 @@ ParameterText parameterText(const Value& value) {
     // A whole number takes the type its place in the statement asks for (a column, a routine's
     // argument), as the plant's server converts it; a fraction is a decimal number, so that date
     // arithmetic (sysdate + :dias) knows it counts days.
-    case ValueKind::Integer:
-        return {0, QByteArray::number(static_cast<qlonglong>(value.integer()))};
+    case ValueKind::Integer: {
+        // Beyond a 32-bit integer the number says its own type: an integer column could not hold it.
+        const qlonglong number = value.integer();
+        const bool wide = number > std::numeric_limits<std::int32_t>::max() ||
+                          number < std::numeric_limits<std::int32_t>::min();
+        return {wide ? Oid{kInt8} : Oid{0}, QByteArray::number(number)};
+    }
     case ValueKind::Float:
         return {kNumeric, QByteArray::number(value.floating(), 'g', 17)};
     case ValueKind::DateTime:
@@ -183,6 +189,8 @@ pg_conn* PostgresqlEngine::connect(const QString& connectionString) {
 
 PostgresqlEngine::PostgresqlEngine(pg_conn* connection, bool owned)
     : m_connection(connection), m_owned(owned) {
+    static std::atomic<int> engines{0};
+    m_prefix = QByteArray("e") + QByteArray::number(++engines) + '_';
     configure();
 }
 
@@ -205,8 +213,10 @@ void PostgresqlEngine::configure() {
     command("SET client_encoding = 'UTF8'");
     command("SET search_path = oracle, public, pg_catalog");
     command(QStringLiteral("SET lock_timeout = %1").arg(lockTimeoutMs()).toLatin1().constData());
-    if (!m_userName.isEmpty())
-        setUserName(m_userName);
+    // The session's user: the host's, else the installation's (STATION_DB_USER), else the login.
+    const QString user = !m_userName.isEmpty() ? m_userName : qEnvironmentVariable("STATION_DB_USER");
+    if (!user.isEmpty())
+        setUserName(user);
 }
 
 void PostgresqlEngine::ensureConnected() {
