@@ -279,9 +279,17 @@ void checkSequenceUse(const std::vector<Token>& tokens) {
 }
 
 // Rewrites a run of tokens (a whole statement, or the body of an anonymous block).
-class SqliteRewriter {
+// The rewrite of the plant dialect for one engine. The embedded engine gets positional parameters
+// ?n, tables "<schema>__<name>", sequences drawn by the layer, the server built-ins as the layer's own
+// functions and LIMIT; the server keeps schemas and its own built-ins, and gets $n, nextval/currval
+// and decode as a CASE. Both divide exactly and read MINUS and DELETE without FROM.
+enum class Alvo { Embarcado, Servidor };
+
+class Rewriter {
 public:
-    SqliteRewriter(const std::vector<Token>& tokens, SqliteStatement& out) : m_tokens(tokens), m_out(out) {
+    Rewriter(const std::vector<Token>& tokens, Alvo alvo, QStringList& parameters,
+             std::vector<SequenceUse>* sequences = nullptr)
+        : m_tokens(tokens), m_alvo(alvo), m_parameters(parameters), m_sequences(sequences) {
         m_significant = significantIndexes(tokens);
     }
 
@@ -312,18 +320,28 @@ public:
     const Token& sig(int s) const { return m_tokens[m_significant[s]]; }
 
 private:
+    bool servidor() const { return m_alvo == Alvo::Servidor; }
     bool sigIs(int s, int end, const char* symbol) const { return s < end && isSymbol(sig(s), symbol); }
     bool sigIdentifier(int s, int end) const { return s < end && sig(s).kind == TokenKind::Identifier; }
     bool precededByDot(int s) const { return s > 0 && isSymbol(sig(s - 1), "."); }
+    // Whether the item at s..end of a top-level SELECT ends right there (it is then named after
+    // its pseudo-column, as the server names it).
+    bool selectItemEndsAt(int next, int end) const {
+        return m_depth == 0 && isKeyword(sig(0), "SELECT") &&
+               (next >= end || sigIs(next, end, ",") || isKeyword(sig(next), "FROM"));
+    }
 
     int addParameter(const QString& name) {
         if (!name.isEmpty()) {
-            const int existing = findParameter(m_out.parameters, name);
+            const int existing = findParameter(m_parameters, name);
             if (existing >= 0)
                 return existing + 1;
         }
-        m_out.parameters.append(name);
-        return static_cast<int>(m_out.parameters.size());
+        m_parameters.append(name);
+        return static_cast<int>(m_parameters.size());
+    }
+    QString placeholder(int position) const {
+        return (servidor() ? QLatin1Char('$') : QLatin1Char('?')) + QString::number(position);
     }
 
     // FETCH {FIRST | NEXT} [count] {ROW | ROWS} ONLY at position s, the row limit of the server and of
@@ -346,272 +364,6 @@ private:
         else
             text += QLatin1Char('1');
         return k + 2;
-    }
-
-    // Emits the token at significant position s (and whatever it absorbs); returns the next position.
-    int rewriteAt(int s, int end, QString& text) {
-        const Token& token = sig(s);
-        if (isSymbol(token, "("))
-            ++m_depth;
-        else if (isSymbol(token, ")"))
-            --m_depth;
-        if (token.kind == TokenKind::Parameter) {
-            text += QLatin1Char('?') + QString::number(addParameter(token.text));
-            return s + 1;
-        }
-        if (isSymbol(token, "/")) {
-            // The server divides exactly; SQLite divides whole numbers as whole numbers (60/7 = 8).
-            // Multiplying the left operand by 1.0 first keeps precedence and makes the result exact.
-            text += QStringLiteral("* 1.0 /");
-            return s + 1;
-        }
-        if (token.kind != TokenKind::Identifier) {
-            text += token.text;
-            return s + 1;
-        }
-
-        // A dotted chain ending in NEXTVAL / CURRVAL is a sequence.
-        int chainEnd = s + 1;
-        while (sigIs(chainEnd, end, ".") && sigIdentifier(chainEnd + 1, end))
-            chainEnd += 2;
-        if (!precededByDot(s) && chainEnd > s + 1) {
-            const Token& tail = sig(chainEnd - 1);
-            if (isKeyword(tail, "NEXTVAL") || isKeyword(tail, "CURRVAL")) {
-                QStringList parts;
-                for (int k = s; k < chainEnd - 1; k += 2)
-                    parts.append(sig(k).text.toLower());
-                const int slot = addParameter(QString());
-                m_out.sequences.push_back({parts.join(QLatin1Char('.')), isKeyword(tail, "CURRVAL"), slot});
-                text += QLatin1Char('?') + QString::number(slot);
-                // A select item of its own is named after the pseudo-column, as the server names it.
-                if (m_depth == 0 && isKeyword(sig(0), "SELECT") &&
-                    (chainEnd >= end || sigIs(chainEnd, end, ",") || isKeyword(sig(chainEnd), "FROM")))
-                    text += QStringLiteral(" AS ") + tail.text.toUpper();
-                return chainEnd;
-            }
-        }
-
-        if (!precededByDot(s) && isPlantSchema(token.text) && sigIs(s + 1, end, ".") &&
-            sigIdentifier(s + 2, end)) {
-            // schema.package.routine is one function (called with no arguments when written without
-            // parentheses); schema.object is one table, and schema.table.column stays a column.
-            const bool isRoutine = sigIs(s + 3, end, ".") && sigIdentifier(s + 4, end) &&
-                                   (sigIs(s + 5, end, "(") || isPackageName(sig(s + 2).text));
-            if (isRoutine) {
-                text += sqliteName(token.text, sig(s + 2).text) + QStringLiteral("__") +
-                        sig(s + 4).text.toLower();
-                if (!sigIs(s + 5, end, "("))
-                    text += QStringLiteral("()");
-                return s + 5;
-            }
-            text += sqliteName(token.text, sig(s + 2).text);
-            return s + 3;
-        }
-
-        if (!precededByDot(s) && (isKeyword(token, "sysdate") || isKeyword(token, "systimestamp"))) {
-            text += QStringLiteral("ora_sysdate()");
-            return s + 1;
-        }
-        if (!precededByDot(s) && isKeyword(token, "user") && !sigIs(s + 1, end, ".") &&
-            !sigIs(s + 1, end, "(")) {
-            text += QStringLiteral("ora_user()");
-            return s + 1;
-        }
-        if (!precededByDot(s) && sigIs(s + 1, end, "(") && isServerBuiltin(token.text)) {
-            // The server's built-ins run as the layer's own functions, so that SQLite's functions of
-            // the same names keep their meaning for everything else on the connection.
-            text += QStringLiteral("ora_") + token.text.toLower();
-            return s + 1;
-        }
-        if (!precededByDot(s) && isKeyword(token, "FETCH"))
-            if (const int after = rewriteRowLimit(s, end, text); after > s)
-                return after;
-        if (isKeyword(token, "MINUS")) {
-            text += QStringLiteral("EXCEPT");
-            return s + 1;
-        }
-        if (s == 0 && isKeyword(token, "DELETE") && sigIdentifier(1, end) && !isKeyword(sig(1), "FROM")) {
-            text += token.text + QStringLiteral(" FROM");
-            return s + 1;
-        }
-        text += token.text;
-        return s + 1;
-    }
-
-    const std::vector<Token>& m_tokens;
-    SqliteStatement& m_out;
-    std::vector<int> m_significant;
-    int m_depth = 0;
-};
-
-} // namespace
-
-SqliteStatement rewriteForSqlite(const QString& sql) {
-    SqliteStatement out;
-    const std::vector<Token> tokens = tokenize(sql);
-    checkConcatenationPrecedence(tokens);
-    SqliteRewriter rewriter(tokens, out);
-    int count = rewriter.significantCount();
-    while (count > 0 && isSymbol(rewriter.sig(count - 1), ";"))
-        --count;
-
-    // An anonymous block that calls host routines: BEGIN call; [call; ...] END
-    if (count >= 2 && isKeyword(rewriter.sig(0), "BEGIN") && isKeyword(rewriter.sig(count - 1), "END")) {
-        QStringList calls;
-        // A row statement of the block runs through the engine's block function, as its own
-        // statement; a call becomes an expression of the SELECT.
-        const auto part = [&](int from, int to) {
-            const Token& first = rewriter.sig(from);
-            if (!isKeyword(first, "DELETE") && !isKeyword(first, "INSERT") && !isKeyword(first, "UPDATE"))
-                return rewriter.rewrite(from, to, true);
-            const SqliteStatement inner = rewriteForSqlite(rewriter.original(from, to));
-            if (!inner.parameters.isEmpty() || !inner.sequences.empty())
-                throw DatabaseError(QStringLiteral("Parâmetros não são aceitos num comando de bloco"));
-            QString quoted = inner.text;
-            quoted.replace(QLatin1Char('\''), QLatin1String("''"));
-            return QStringLiteral("ora_executar_em_bloco('%1')").arg(quoted);
-        };
-        int start = 1;
-        for (int s = 1; s < count - 1; ++s) {
-            if (isSymbol(rewriter.sig(s), ";")) {
-                if (s > start)
-                    calls.append(part(start, s));
-                start = s + 1;
-            }
-        }
-        if (start < count - 1)
-            calls.append(part(start, count - 1));
-        out.text = QStringLiteral("SELECT ") + calls.join(QStringLiteral(", "));
-        if (!out.sequences.empty())
-            throw DatabaseError(QStringLiteral("NEXTVAL não é aceito num bloco"));
-        return out;
-    }
-    out.text = rewriter.rewrite(0, count, false);
-    if (!out.sequences.empty())
-        checkSequenceUse(tokens);
-    return out;
-}
-
-namespace {
-
-// The server rewrite: what the plant dialect writes that the server does not read as the plant's
-// server does. Everything else passes as written.
-class PostgresqlRewriter {
-public:
-    PostgresqlRewriter(const std::vector<Token>& tokens, ServerStatement& out)
-        : m_tokens(tokens), m_out(out) {
-        m_significant = significantIndexes(tokens);
-    }
-    int significantCount() const { return static_cast<int>(m_significant.size()); }
-    const Token& sig(int s) const { return m_tokens[m_significant[s]]; }
-
-    QString rewrite(int fromSignificant, int toSignificant, bool callWithoutParentheses) {
-        QString text;
-        for (int s = fromSignificant; s < toSignificant;) {
-            const int index = m_significant[s];
-            if (s > fromSignificant)
-                for (int k = m_significant[s - 1] + 1; k < index; ++k)
-                    text += m_tokens[k].text;
-            s = rewriteAt(s, toSignificant, text);
-        }
-        if (callWithoutParentheses && !text.trimmed().endsWith(QLatin1Char(')')))
-            text += QStringLiteral("()");
-        return text;
-    }
-
-private:
-    bool sigIs(int s, int end, const char* symbol) const { return s < end && isSymbol(sig(s), symbol); }
-    bool sigIdentifier(int s, int end) const { return s < end && sig(s).kind == TokenKind::Identifier; }
-    bool precededByDot(int s) const { return s > 0 && isSymbol(sig(s - 1), "."); }
-
-    int addParameter(const QString& name) {
-        const int existing = findParameter(m_out.parameters, name);
-        if (existing >= 0)
-            return existing + 1;
-        m_out.parameters.append(name);
-        return static_cast<int>(m_out.parameters.size());
-    }
-
-    int rewriteAt(int s, int end, QString& text) {
-        const Token& token = sig(s);
-        if (isSymbol(token, "("))
-            ++m_depth;
-        else if (isSymbol(token, ")"))
-            --m_depth;
-        if (token.kind == TokenKind::Parameter) {
-            text += QLatin1Char('$') + QString::number(addParameter(token.text));
-            return s + 1;
-        }
-        if (isSymbol(token, "/")) {
-            // The plant's server divides exactly; whole numbers divide as whole numbers here.
-            text += QStringLiteral("* 1.0 /");
-            return s + 1;
-        }
-        if (token.kind != TokenKind::Identifier) {
-            text += token.text;
-            return s + 1;
-        }
-        int chainEnd = s + 1;
-        while (sigIs(chainEnd, end, ".") && sigIdentifier(chainEnd + 1, end))
-            chainEnd += 2;
-        if (!precededByDot(s) && chainEnd > s + 1) {
-            const Token& tail = sig(chainEnd - 1);
-            if (isKeyword(tail, "NEXTVAL") || isKeyword(tail, "CURRVAL")) {
-                QStringList parts;
-                for (int k = s; k < chainEnd - 1; k += 2)
-                    parts.append(sig(k).text.toLower());
-                text +=
-                    (isKeyword(tail, "NEXTVAL") ? QStringLiteral("nextval('") : QStringLiteral("currval('")) +
-                    parts.join(QLatin1Char('.')) + QStringLiteral("')");
-                if (m_depth == 0 && isKeyword(sig(0), "SELECT") &&
-                    (chainEnd >= end || sigIs(chainEnd, end, ",") || isKeyword(sig(chainEnd), "FROM")))
-                    text += QStringLiteral(" AS ") + tail.text.toUpper();
-                return chainEnd;
-            }
-        }
-        if (!precededByDot(s) && isPlantSchema(token.text) && sigIs(s + 1, end, ".") &&
-            sigIdentifier(s + 2, end) && sigIs(s + 3, end, ".") && sigIdentifier(s + 4, end) &&
-            (sigIs(s + 5, end, "(") || isPackageName(sig(s + 2).text))) {
-            // schema.package.routine: the package's routines are functions "<package>__<routine>" of
-            // the schema.
-            text += token.text.toLower() + QLatin1Char('.') + sig(s + 2).text.toLower() +
-                    QStringLiteral("__") + sig(s + 4).text.toLower();
-            if (!sigIs(s + 5, end, "("))
-                text += QStringLiteral("()");
-            return s + 5;
-        }
-        if (!precededByDot(s) && isKeyword(token, "decode") && sigIs(s + 1, end, "("))
-            if (const int next = rewriteDecode(s, end, text); next > s)
-                return next;
-        if (!precededByDot(s) && isKeyword(token, "sysdate")) {
-            text += QStringLiteral("localtimestamp(0)");
-            return s + 1;
-        }
-        if (!precededByDot(s) && isKeyword(token, "systimestamp")) {
-            text += QStringLiteral("localtimestamp");
-            return s + 1;
-        }
-        if (!precededByDot(s) && isKeyword(token, "user") && !sigIs(s + 1, end, ".") &&
-            !sigIs(s + 1, end, "(")) {
-            // The session's user as the host named it, else the login in upper case, as the plant's
-            // server names its users.
-            text += QStringLiteral("coalesce(nullif(current_setting('zolta.usuario', true), ''), "
-                                   "upper(session_user::text))");
-            if (m_depth == 0 && isKeyword(sig(0), "SELECT") &&
-                (s + 1 >= end || sigIs(s + 1, end, ",") || isKeyword(sig(s + 1), "FROM")))
-                text += QStringLiteral(" AS \"USER\"");
-            return s + 1;
-        }
-        if (isKeyword(token, "MINUS")) {
-            text += QStringLiteral("EXCEPT");
-            return s + 1;
-        }
-        if (s == 0 && isKeyword(token, "DELETE") && sigIdentifier(1, end) && !isKeyword(sig(1), "FROM")) {
-            text += token.text + QStringLiteral(" FROM");
-            return s + 1;
-        }
-        text += token.text;
-        return s + 1;
     }
 
     // decode(e, s1, r1, ..., [default]) as a CASE: the plant's server compares a number with a
@@ -655,19 +407,181 @@ private:
         return close + 1;
     }
 
+    // Emits the token at significant position s (and whatever it absorbs); returns the next position.
+    int rewriteAt(int s, int end, QString& text) {
+        const Token& token = sig(s);
+        if (isSymbol(token, "("))
+            ++m_depth;
+        else if (isSymbol(token, ")"))
+            --m_depth;
+        if (token.kind == TokenKind::Parameter) {
+            text += placeholder(addParameter(token.text));
+            return s + 1;
+        }
+        if (isSymbol(token, "/")) {
+            // The plant's server divides exactly; both engines divide whole numbers as whole numbers
+            // (60/7 = 8). Multiplying the left operand by 1.0 first keeps precedence and makes the
+            // result exact.
+            text += QStringLiteral("* 1.0 /");
+            return s + 1;
+        }
+        if (token.kind != TokenKind::Identifier) {
+            text += token.text;
+            return s + 1;
+        }
+
+        // A dotted chain ending in NEXTVAL / CURRVAL is a sequence.
+        int chainEnd = s + 1;
+        while (sigIs(chainEnd, end, ".") && sigIdentifier(chainEnd + 1, end))
+            chainEnd += 2;
+        if (!precededByDot(s) && chainEnd > s + 1) {
+            const Token& tail = sig(chainEnd - 1);
+            if (isKeyword(tail, "NEXTVAL") || isKeyword(tail, "CURRVAL")) {
+                QStringList parts;
+                for (int k = s; k < chainEnd - 1; k += 2)
+                    parts.append(sig(k).text.toLower());
+                const QString sequence = parts.join(QLatin1Char('.'));
+                const bool current = isKeyword(tail, "CURRVAL");
+                if (servidor()) {
+                    text += (current ? QStringLiteral("currval('") : QStringLiteral("nextval('")) + sequence +
+                            QStringLiteral("')");
+                } else {
+                    const int slot = addParameter(QString());
+                    m_sequences->push_back({sequence, current, slot});
+                    text += placeholder(slot);
+                }
+                if (selectItemEndsAt(chainEnd, end))
+                    text += QStringLiteral(" AS ") + tail.text.toUpper();
+                return chainEnd;
+            }
+        }
+
+        if (!precededByDot(s) && isPlantSchema(token.text) && sigIs(s + 1, end, ".") &&
+            sigIdentifier(s + 2, end)) {
+            // schema.package.routine is one function (called with no arguments when written without
+            // parentheses); schema.object is one table, and schema.table.column stays a column.
+            const bool isRoutine = sigIs(s + 3, end, ".") && sigIdentifier(s + 4, end) &&
+                                   (sigIs(s + 5, end, "(") || isPackageName(sig(s + 2).text));
+            if (isRoutine) {
+                text += (servidor() ? token.text.toLower() + QLatin1Char('.') + sig(s + 2).text.toLower()
+                                    : sqliteName(token.text, sig(s + 2).text)) +
+                        QStringLiteral("__") + sig(s + 4).text.toLower();
+                if (!sigIs(s + 5, end, "("))
+                    text += QStringLiteral("()");
+                return s + 5;
+            }
+            // The server has the schemas themselves.
+            if (!servidor()) {
+                text += sqliteName(token.text, sig(s + 2).text);
+                return s + 3;
+            }
+        }
+
+        if (servidor() && !precededByDot(s) && isKeyword(token, "decode") && sigIs(s + 1, end, "("))
+            if (const int next = rewriteDecode(s, end, text); next > s)
+                return next;
+        if (!precededByDot(s) && (isKeyword(token, "sysdate") || isKeyword(token, "systimestamp"))) {
+            text += !servidor()                   ? QStringLiteral("ora_sysdate()")
+                    : isKeyword(token, "sysdate") ? QStringLiteral("localtimestamp(0)")
+                                                  : QStringLiteral("localtimestamp");
+            return s + 1;
+        }
+        if (!precededByDot(s) && isKeyword(token, "user") && !sigIs(s + 1, end, ".") &&
+            !sigIs(s + 1, end, "(")) {
+            if (!servidor()) {
+                text += QStringLiteral("ora_user()");
+                return s + 1;
+            }
+            // The session's user as the host named it, else the login in upper case, as the plant's
+            // server names its users.
+            text += QStringLiteral("coalesce(nullif(current_setting('zolta.usuario', true), ''), "
+                                   "upper(session_user::text))");
+            if (selectItemEndsAt(s + 1, end))
+                text += QStringLiteral(" AS \"USER\"");
+            return s + 1;
+        }
+        if (!servidor() && !precededByDot(s) && sigIs(s + 1, end, "(") && isServerBuiltin(token.text)) {
+            // The server's built-ins run as the layer's own functions, so that SQLite's functions of
+            // the same names keep their meaning for everything else on the connection.
+            text += QStringLiteral("ora_") + token.text.toLower();
+            return s + 1;
+        }
+        if (!servidor() && !precededByDot(s) && isKeyword(token, "FETCH"))
+            if (const int after = rewriteRowLimit(s, end, text); after > s)
+                return after;
+        if (isKeyword(token, "MINUS")) {
+            text += QStringLiteral("EXCEPT");
+            return s + 1;
+        }
+        if (s == 0 && isKeyword(token, "DELETE") && sigIdentifier(1, end) && !isKeyword(sig(1), "FROM")) {
+            text += token.text + QStringLiteral(" FROM");
+            return s + 1;
+        }
+        text += token.text;
+        return s + 1;
+    }
+
     const std::vector<Token>& m_tokens;
-    ServerStatement& m_out;
+    Alvo m_alvo;
+    QStringList& m_parameters;
+    std::vector<SequenceUse>* m_sequences;
     std::vector<int> m_significant;
     int m_depth = 0;
 };
 
 } // namespace
 
+SqliteStatement rewriteForSqlite(const QString& sql) {
+    SqliteStatement out;
+    const std::vector<Token> tokens = tokenize(sql);
+    checkConcatenationPrecedence(tokens);
+    Rewriter rewriter(tokens, Alvo::Embarcado, out.parameters, &out.sequences);
+    int count = rewriter.significantCount();
+    while (count > 0 && isSymbol(rewriter.sig(count - 1), ";"))
+        --count;
+
+    // An anonymous block that calls host routines: BEGIN call; [call; ...] END
+    if (count >= 2 && isKeyword(rewriter.sig(0), "BEGIN") && isKeyword(rewriter.sig(count - 1), "END")) {
+        QStringList calls;
+        // A row statement of the block runs through the engine's block function, as its own
+        // statement; a call becomes an expression of the SELECT.
+        const auto part = [&](int from, int to) {
+            const Token& first = rewriter.sig(from);
+            if (!isKeyword(first, "DELETE") && !isKeyword(first, "INSERT") && !isKeyword(first, "UPDATE"))
+                return rewriter.rewrite(from, to, true);
+            const SqliteStatement inner = rewriteForSqlite(rewriter.original(from, to));
+            if (!inner.parameters.isEmpty() || !inner.sequences.empty())
+                throw DatabaseError(QStringLiteral("Parâmetros não são aceitos num comando de bloco"));
+            QString quoted = inner.text;
+            quoted.replace(QLatin1Char('\''), QLatin1String("''"));
+            return QStringLiteral("ora_executar_em_bloco('%1')").arg(quoted);
+        };
+        int start = 1;
+        for (int s = 1; s < count - 1; ++s) {
+            if (isSymbol(rewriter.sig(s), ";")) {
+                if (s > start)
+                    calls.append(part(start, s));
+                start = s + 1;
+            }
+        }
+        if (start < count - 1)
+            calls.append(part(start, count - 1));
+        out.text = QStringLiteral("SELECT ") + calls.join(QStringLiteral(", "));
+        if (!out.sequences.empty())
+            throw DatabaseError(QStringLiteral("NEXTVAL não é aceito num bloco"));
+        return out;
+    }
+    out.text = rewriter.rewrite(0, count, false);
+    if (!out.sequences.empty())
+        checkSequenceUse(tokens);
+    return out;
+}
+
 std::vector<ServerStatement> rewriteForPostgresql(const QString& sql) {
     const std::vector<Token> tokens = tokenize(sql);
     checkConcatenationPrecedence(tokens);
     ServerStatement whole;
-    PostgresqlRewriter rewriter(tokens, whole);
+    Rewriter rewriter(tokens, Alvo::Servidor, whole.parameters);
     int count = rewriter.significantCount();
     while (count > 0 && isSymbol(rewriter.sig(count - 1), ";"))
         --count;
@@ -676,7 +590,7 @@ std::vector<ServerStatement> rewriteForPostgresql(const QString& sql) {
         std::vector<ServerStatement> parts;
         const auto part = [&](int from, int to) {
             ServerStatement statement;
-            PostgresqlRewriter inner(tokens, statement);
+            Rewriter inner(tokens, Alvo::Servidor, statement.parameters);
             const Token& first = rewriter.sig(from);
             const bool row =
                 isKeyword(first, "DELETE") || isKeyword(first, "INSERT") || isKeyword(first, "UPDATE");
