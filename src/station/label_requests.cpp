@@ -235,8 +235,12 @@ void TThreadLeitura::ConcluiEtiquetaPendente(double idLoteEntrada, const QString
         return;
     }
     if (!impressa)
-        Alertar(QStringLiteral("Etiqueta da caixa %1 não impressa, fica pendente para reimpressão: %2")
-                    .arg(numeroCaixa, motivoDaFalha(conclusao)));
+        AlertarEtiquetaPendente(numeroCaixa, motivoDaFalha(conclusao));
+}
+
+void TThreadLeitura::AlertarEtiquetaPendente(const QString& numeroCaixa, const QString& motivo) const {
+    Alertar(QStringLiteral("Etiqueta da caixa %1 não impressa, fica pendente para reimpressão: %2")
+                .arg(numeroCaixa, motivo));
 }
 
 bool TThreadLeitura::ImprimeEtiquetaPendente(double idLoteEntrada, labels::TEtiqueta requisicao) {
@@ -250,8 +254,7 @@ bool TThreadLeitura::ImprimeEtiquetaPendente(double idLoteEntrada, labels::TEtiq
         ConcluiEtiquetaPendente(idLoteEntrada, requisicao.numeroCaixa, *conclusao);
         return conclusao->FprocessoTerminado() && conclusao->retornoValidacaoTesteira();
     } catch (const std::exception& erro) {
-        Alertar(QStringLiteral("Etiqueta da caixa %1 não impressa, fica pendente para reimpressão: %2")
-                    .arg(requisicao.numeroCaixa, QString::fromUtf8(erro.what())));
+        AlertarEtiquetaPendente(requisicao.numeroCaixa, QString::fromUtf8(erro.what()));
         return false;
     }
 }

@@ -210,7 +210,8 @@ void TThreadLeitura::RegistrarFalhaDoTurno(const QString& mensagem) {
 }
 
 void TThreadLeitura::aguardandoBanco(const QString& etapa, const std::function<void()>& passo) {
-    const qint64 limiteMs = qint64{shell::databaseStallLimitSeconds()} * 1000;
+    // The bound is read at the first unavailability only: a box that meets none pays nothing for it.
+    qint64 limiteMs = 0;
     QElapsedTimer espera;
     for (int tentativa = 1;; ++tentativa) {
         try {
@@ -223,8 +224,10 @@ void TThreadLeitura::aguardandoBanco(const QString& etapa, const std::function<v
             }
             return;
         } catch (const db::DatabaseUnavailableError& falha) {
-            if (!espera.isValid())
+            if (!espera.isValid()) {
                 espera.start();
+                limiteMs = qint64{shell::databaseStallLimitSeconds()} * 1000;
+            }
             const QString texto = QString::fromUtf8(falha.what());
             if (terminacaoSolicitada() || espera.elapsed() >= limiteMs) {
                 Alertar(QStringLiteral("Banco de dados indisponível (%1) há %2 s: desistindo (%3)")

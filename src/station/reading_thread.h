@@ -243,6 +243,8 @@ private:
     // The end of a printing of a pending label: the row goes, or the failure is counted and told.
     void ConcluiEtiquetaPendente(double idLoteEntrada, const QString& numeroCaixa,
                                  const labels::TConclusaoGeracao& conclusao);
+    // A box label that did not come out and stays pending, told with its reason.
+    void AlertarEtiquetaPendente(const QString& numeroCaixa, const QString& motivo) const;
     double BuscaLayoutEtiqueta();
     bool ImpressaoErro(int qtd, const QString& NumeroCaixa, double idioma);
     // The production date of this turn's box: the server's date, the day before while the
