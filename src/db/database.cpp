@@ -214,4 +214,11 @@ void TDatabase::runBlock(const std::function<void()>& work) {
     }
 }
 
+void TDatabase::lockUntilCommit(const QString& key) {
+    std::lock_guard lock(m_mutex);
+    if (m_blockDepth == 0)
+        throw DatabaseError(QStringLiteral("Bloqueio %1 pedido fora de uma transação").arg(key));
+    engine().lockUntilCommit(key);
+}
+
 } // namespace db

@@ -55,6 +55,10 @@ public:
     // Runs `work` atomically: every statement inside commits together or not at all. A nested block
     // is atomic within the outer one. The connection stays locked for the whole block.
     void runBlock(const std::function<void()>& work);
+    // Inside a block: holds the lock named `key` until the block's transaction ends, so that what
+    // several stations decide at once (a lot's number and positions, a pre-label's use) is decided
+    // by one at a time. Throws DatabaseError outside a block.
+    void lockUntilCommit(const QString& key);
 
     // Enables a database role on the attached connection (the password is never logged or shown).
     void enableRole(const QString& role, const QString& password);

@@ -41,6 +41,10 @@ public:
     virtual void begin() = 0;
     virtual void commit() = 0;
     virtual void rollback() = 0;
+    // Takes the exclusive lock named `key` for the rest of the current transaction: another session
+    // asking for the same key waits until this transaction ends (within the engine's wait, past which
+    // the database is unavailable). Values several stations decide at once are decided under it.
+    virtual void lockUntilCommit(const QString& key) = 0;
     // The user the session runs as (the `user` pseudo-column).
     virtual void setUserName(const QString& userName) = 0;
     // Enables a database role for the session. The password never appears in a message.

@@ -357,6 +357,17 @@ void PostgresqlEngine::rollback() {
         command("ROLLBACK");
 }
 
+void PostgresqlEngine::lockUntilCommit(const QString& key) {
+    ensureConnected();
+    const QByteArray text = key.toUtf8();
+    const char* values[] = {text.constData()};
+    PGresult* result = PQexecParams(m_connection, "SELECT pg_advisory_xact_lock(hashtextextended($1, 0))", 1,
+                                    nullptr, values, nullptr, nullptr, 0);
+    if (PQresultStatus(result) != PGRES_TUPLES_OK)
+        fail(result, QStringLiteral("bloqueio ") + key);
+    PQclear(result);
+}
+
 void PostgresqlEngine::setUserName(const QString& userName) {
     m_userName = userName;
     const std::vector<BoundParameter> none;

@@ -35,6 +35,8 @@ public:
     void begin() override;
     void commit() override;
     void rollback() override;
+    // A transaction-scoped advisory lock on the key's 64-bit hash.
+    void lockUntilCommit(const QString& key) override;
     void setUserName(const QString& userName) override;
     void enableRole(const QString& role, const QString& password) override;
 

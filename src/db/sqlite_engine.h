@@ -36,6 +36,9 @@ public:
     void begin() override;
     void commit() override;
     void rollback() override;
+    // A transaction of this engine starts by taking the file's write lock (BEGIN IMMEDIATE): writers
+    // already take turns, so a named lock adds nothing.
+    void lockUntilCommit(const QString&) override {}
     void setUserName(const QString& userName) override;
     // An embedded database has no users and no roles: every session may do everything.
     void enableRole(const QString&, const QString&) override {}

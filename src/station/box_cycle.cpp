@@ -202,13 +202,16 @@ bool TThreadLeitura::VerificaLeitura() {
     // 5. Pre-label already used by a stock entry. The very reading that stocked it is the line
     // sending again a box whose answer it never got: no error, and nothing more is written.
     if (vERRO.isEmpty()) {
+        // Two lines reading the same pre-label at once: one box at a time gets past this check.
+        const double preEtiqueta = common::textToNumber(FNumeroCaixa, 0, common::formatSettings());
+        shell::Data_Base().lockUntilCommit(
+            QStringLiteral("zolta_pcp.pre_etiqueta:%1").arg(static_cast<qint64>(preEtiqueta)));
         Q_Aux->close();
         Q_Aux->setSql(
             QStringLiteral(" select id_lote_entrada, string_plc from zolta_pcp.producao_automatica"));
         Q_Aux->addSql(QStringLiteral("  where id_pre_etiqueta = :id_pre_etiqueta"));
         Q_Aux->addSql(QStringLiteral("  and id_lote_entrada is not null"));
-        Q_Aux->paramByName(QStringLiteral("id_pre_etiqueta"))
-            .setAsFloat(common::textToNumber(FNumeroCaixa, 0, common::formatSettings()));
+        Q_Aux->paramByName(QStringLiteral("id_pre_etiqueta")).setAsFloat(preEtiqueta);
         Q_Aux->open();
         const QString gravada = records::leituraComoGravada(FRetorno);
         for (Q_Aux->first(); !Q_Aux->eof(); Q_Aux->next())

@@ -13,6 +13,7 @@
 
 #include <QList>
 #include <QPointer>
+#include <QStringList>
 #include <atomic>
 #include <memory>
 
@@ -26,6 +27,13 @@ class TServidorEquipamento;
 } // namespace peripherals
 
 namespace station {
+
+// The messages in a text line equipment sent. Equipment that sends its next box before it has its
+// answer can have two messages arrive in one read, with no pause between them that would tell them
+// apart; a whole reading at the front (product and pre-label digits, "R", four characters, "%", the
+// weight and its unit "g") followed by more text is a message of its own, and so on with the rest.
+// Anything else stays one message.
+QStringList separarLeiturasJuntas(const QString& texto);
 
 class TAquisicaoEquipamentos : public TAquisicao {
 public:

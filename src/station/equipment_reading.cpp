@@ -11,6 +11,7 @@
 #include "station/supplier_modes.h"
 
 #include <QElapsedTimer>
+#include <QRegularExpression>
 #include <QSerialPort>
 #include <QThread>
 #include <chrono>
@@ -68,6 +69,22 @@ QString erroDoEquipamento(const QString& mensagem) {
 }
 
 } // namespace
+
+QStringList separarLeiturasJuntas(const QString& texto) {
+    static const QRegularExpression leitura(QStringLiteral("\\d{19}R.{4}%[0-9.,]+g"));
+    QStringList mensagens;
+    qsizetype inicio = 0;
+    for (;;) {
+        const QRegularExpressionMatch inteira = leitura.match(texto, inicio, QRegularExpression::NormalMatch,
+                                                              QRegularExpression::AnchorAtOffsetMatchOption);
+        if (!inteira.hasMatch() || inteira.capturedEnd() >= texto.size())
+            break;
+        mensagens << texto.mid(inicio, inteira.capturedEnd() - inicio);
+        inicio = inteira.capturedEnd();
+    }
+    mensagens << texto.mid(inicio);
+    return mensagens;
+}
 
 QString TAquisicaoEquipamentos::CompletaZeros(const QString& texto, int tamanho) {
     return texto.size() >= tamanho ? texto : QString(tamanho - texto.size(), QLatin1Char('0')) + texto;

@@ -10,6 +10,8 @@
 #include "station/lot_separation_queries.h"
 #include "station/reading_thread.h"
 
+#include <cmath>
+
 namespace station {
 
 namespace {
@@ -126,6 +128,11 @@ void TThreadLeitura::SeparacaoLote() {
     destino.close();
     if (!separaLotes)
         return;
+    // Stations weighing the product on the same date take turns from here to their commit: the
+    // current lot, its positions and its weight are read and written by one at a time.
+    shell::Data_Base().lockUntilCommit(QStringLiteral("zolta_pcp.lote_separacao:%1:%2")
+                                           .arg(static_cast<qint64>(produto))
+                                           .arg(static_cast<qint64>(std::floor(dia.days))));
 
     // The current lot: with a lot per order, the lot of the order's newest box, while it is a lot of
     // this date; otherwise the product's newest lot of the date, which every order of the product
@@ -326,6 +333,10 @@ double TThreadLeitura::AbreLoteSeparacao(double loteAtual, double produto, doubl
     // day cannot give a number twice, and a failure leaves the current lot as it was.
     double novoLote = 0;
     shell::Data_Base().runBlock([&] {
+        // Lot numbers run through the date across products: one opening of the date at a time.
+        shell::Data_Base().lockUntilCommit(
+            QStringLiteral("zolta_pcp.lote_separacao:%1")
+                .arg(static_cast<qint64>(std::floor(data_producao.asDateTime().days))));
         Q_Aux->close();
         Q_Aux->setSql(QStringLiteral(" UPDATE ZOLTA_PCP.LOTE_SEPARACAO SET SITUACAO = 'F'"));
         Q_Aux->addSql(QStringLiteral("  WHERE ID_LOTE_SEPARACAO = :ID_LOTE_SEPARACAO "));

@@ -622,7 +622,8 @@ void TF_ProducaoAutomatizada::ssClientAutomatizacaoRead(const QString& mensagem)
 }
 
 void TF_ProducaoAutomatizada::ssServerAutomatizacaoClientRead(const QString& mensagem) {
-    retornos->vRetornossServerAutomatizacao.acrescentar(mensagem);
+    for (const QString& cada : separarLeiturasJuntas(mensagem))
+        retornos->vRetornossServerAutomatizacao.acrescentar(cada);
 }
 
 void TF_ProducaoAutomatizada::ssClientBalancaError(const QString& mensagem) {

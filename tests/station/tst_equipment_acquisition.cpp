@@ -452,6 +452,30 @@ private slots:
         QCOMPARE(equipamento.respostas().at(2), QStringLiteral("400: ") + ERROR_0024);
     }
 
+    // Equipment that sends its next box before its answer: readings that arrive in one read are
+    // boxes of their own, each answered; text that is no whole reading stays one message.
+    void readingsThatArriveTogetherAreBoxesOfTheirOwn() {
+        const quint16 porta = portaLivre();
+        definirPorta(3, porta);
+        TF_ProducaoAutomatizada& janela = abrir(QStringLiteral("LINHA 03"));
+        QVERIFY(iniciar(janela));
+        linesim::EquipamentoLinha equipamento;
+        QVERIFY(equipamento.conectar(QStringLiteral("127.0.0.1"), porta));
+        const QString primeira = linesim::leituraDaCaixa(caixaDemo(100001));
+        const QString segunda = linesim::leituraDaCaixa(caixaDemo(100002));
+        equipamento.enviar((primeira + segunda + QStringLiteral("ERRO2")).toLatin1());
+        QTRY_COMPARE(m_entregas.size(), 3);
+        QCOMPARE(m_entregas.at(0), (Entrega{primeira, QString()}));
+        QCOMPARE(m_entregas.at(1), (Entrega{segunda, QString()}));
+        QCOMPARE(m_entregas.at(2), (Entrega{QStringLiteral("ERRO2"), ERROR_0025}));
+        QTRY_COMPARE(equipamento.respostas().join(QString()),
+                     QStringLiteral("200: Transação OK200: Transação OK400: ") + ERROR_0025);
+
+        const QStringList separadas = separarLeiturasJuntas(QStringLiteral("ERRO1") + primeira);
+        QCOMPARE(separadas, QStringList{QStringLiteral("ERRO1") + primeira});
+        QCOMPARE(separarLeiturasJuntas(primeira.chopped(1)), QStringList{primeira.chopped(1)});
+    }
+
     void binaryAndOversizedEquipmentMessagesAreRecordedAndTheStationReadsOn() {
         const quint16 porta = portaLivre();
         definirPorta(3, porta);
