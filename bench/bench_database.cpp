@@ -1,20 +1,49 @@
-// Database layer costs on a plant database file: a statement's round trip (query object reused,
-// rebuilt, or with a text never seen before), drawing a sequence, and the per-box pre-label lookup
-// as the plant's history grows.
+// Database layer costs on a plant database: a statement's round trip (query object reused, rebuilt,
+// or with a text never seen before), drawing a sequence, and the per-box pre-label lookup as the
+// plant's history grows. On the embedded file by default; with STATION_BENCH_ENGINE=server, the same
+// statements on a private PostgreSQL server started for the run (on this machine: loopback).
 #include "db/plant_schema.h"
 #include "db/query.h"
+#include "postgresql_cluster.h"
 
 #include <QCoreApplication>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
+#include <cstdio>
 
 namespace {
+
+bool noServidor() {
+    return qgetenv("STATION_BENCH_ENGINE") == "server";
+}
+
+// A fresh database of the engine under measure: a file in a folder of its own, or a database of the
+// private server made from its template (which holds the compatibility functions).
+QString bancoNovo(const QTemporaryDir& pasta) {
+    if (!noServidor())
+        return pasta.filePath(QStringLiteral("bench.db"));
+    static PostgresqlCluster servidor;
+    static const bool iniciado = [] {
+        QString erro;
+        if (!servidor.start(&erro)) {
+            std::fprintf(stderr, "no PostgreSQL server: %s\n", qPrintable(erro));
+            std::exit(1);
+        }
+        return true;
+    }();
+    static int bancos = 0;
+    const QString nome = QStringLiteral("bench_%1").arg(++bancos);
+    db::TDatabase administracao(QStringLiteral("Administracao"));
+    administracao.open(servidor.url(QStringLiteral("postgres")));
+    administracao.execute(QStringLiteral("create database %1 template plant").arg(nome));
+    return iniciado ? servidor.url(nome) : QString();
+}
 
 struct BenchDatabase {
     QTemporaryDir dir;
     db::TDatabase database;
     BenchDatabase() {
-        database.openSqliteFile(dir.filePath(QStringLiteral("bench.db")));
+        database.open(bancoNovo(dir));
         db::createPlantSchema(database);
     }
 };
@@ -81,14 +110,15 @@ void PreLabelLookup(benchmark::State& state) {
             QStringLiteral("insert into zolta_pcp.pre_etiqueta (id_pre_etiqueta, id_alfa, id_linha_producao, "
                            "sequencial_produto, data_emissao) "
                            "with recursive n(i) as (select 1 union all select i + 1 from n where i < :rows) "
-                           "select i, printf('A%06d', i), 1 + i % 4, 1 + i % 50, 46000 + i / 3000.0 from n"),
+                           "select i, lpad(cast(i as varchar(7)), 7, '0'), 1 + mod(i, 4), "
+                           "1 + mod(i, 50), trunc(sysdate) - mod(i, 365) from n"),
             {{QStringLiteral("rows"), db::Value(static_cast<std::int64_t>(rows))}});
         plant.database.execute(
             QStringLiteral(
                 "insert into zolta_pcp.producao_automatica (id_producao_automatica, id_linha_producao, "
                 "id_pre_etiqueta, id_lote_entrada, data_criacao, mensagem_erro) "
                 "with recursive n(i) as (select 1 union all select i + 1 from n where i < :rows) "
-                "select i, 1 + i % 4, i, i, 46000 + i / 3000.0, 'Gerado Lote Entrada' from n"),
+                "select i, 1 + mod(i, 4), i, i, trunc(sysdate) - mod(i, 365), 'Gerado Lote Entrada' from n"),
             {{QStringLiteral("rows"), db::Value(static_cast<std::int64_t>(rows))}});
     });
     db::TQuery byKey(&plant.database, kLookup);
@@ -105,7 +135,7 @@ void PreLabelLookup(benchmark::State& state) {
         byKey.paramByName(QStringLiteral("id_pre_etiqueta")).setAsInteger(key);
         byKey.open();
         byAlfa.paramByName(QStringLiteral("id_alfa"))
-            .setAsString(QStringLiteral("A%1").arg(key, 6, 10, QLatin1Char('0')));
+            .setAsString(QStringLiteral("%1").arg(key, 7, 10, QLatin1Char('0')));
         byAlfa.open();
         produced.paramByName(QStringLiteral("id_pre_etiqueta")).setAsInteger(key);
         produced.open();

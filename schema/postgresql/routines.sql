@@ -189,7 +189,7 @@ LANGUAGE sql AS $$
          p_id_item_carga, p_id_nota_fiscal, p_id_item_nota_fiscal, p_sequencial_produto,
          p_codigo_almoxarifado, p_numero_caixa, p_data_producao, p_peso, p_id_lote_movimento,
          p_tipo_movimento, p_especie_movimento, p_observacao, p_entrada_saida, p_quantidade,
-         localtimestamp(0), coalesce(nullif(current_setting('zolta.usuario', true), ''), current_user::text))
+         localtimestamp(0), coalesce(nullif(current_setting('zolta.usuario', true), ''), upper(session_user::text)))
 $$;
 
 ------------------------------------------------------------------------------------------------

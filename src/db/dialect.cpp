@@ -324,6 +324,12 @@ private:
     bool sigIs(int s, int end, const char* symbol) const { return s < end && isSymbol(sig(s), symbol); }
     bool sigIdentifier(int s, int end) const { return s < end && sig(s).kind == TokenKind::Identifier; }
     bool precededByDot(int s) const { return s > 0 && isSymbol(sig(s - 1), "."); }
+    // Whether the statement defines schema objects rather than reading or writing rows.
+    bool definesObjects() const {
+        return significantCount() > 0 &&
+               (isKeyword(sig(0), "CREATE") || isKeyword(sig(0), "ALTER") || isKeyword(sig(0), "DROP") ||
+                isKeyword(sig(0), "GRANT") || isKeyword(sig(0), "COMMENT"));
+    }
     // Whether the item at s..end of a top-level SELECT ends right there (it is then named after
     // its pseudo-column, as the server names it).
     bool selectItemEndsAt(int next, int end) const {
@@ -441,8 +447,14 @@ private:
                 for (int k = s; k < chainEnd - 1; k += 2)
                     parts.append(sig(k).text.toLower());
                 const QString sequence = parts.join(QLatin1Char('.'));
-                const bool current = isKeyword(tail, "CURRVAL");
+                bool current = isKeyword(tail, "CURRVAL");
                 if (servidor()) {
+                    // A sequence advances once per row however often the row names its NEXTVAL;
+                    // every later use in the statement reads the value drawn.
+                    if (!current && m_drawnSequences.contains(sequence))
+                        current = true;
+                    else if (!current)
+                        m_drawnSequences.insert(sequence);
                     text += (current ? QStringLiteral("currval('") : QStringLiteral("nextval('")) + sequence +
                             QStringLiteral("')");
                 } else {
@@ -456,6 +468,13 @@ private:
             }
         }
 
+        if (servidor() && !definesObjects() && !precededByDot(s) && isKeyword(token, "zolta") &&
+            sigIs(s + 1, end, ".") && sigIdentifier(s + 2, end) && isKeyword(sig(s + 2), "clausula_in")) {
+            // The IN-clause list holds the rows of one session: each connection has its own table
+            // (the plant's definition of the shared one is left as it is).
+            text += QStringLiteral("pg_temp.zolta_clausula_in");
+            return s + 3;
+        }
         if (!precededByDot(s) && isPlantSchema(token.text) && sigIs(s + 1, end, ".") &&
             sigIdentifier(s + 2, end)) {
             // schema.package.routine is one function (called with no arguments when written without
@@ -477,6 +496,11 @@ private:
             }
         }
 
+        if (servidor() && !precededByDot(s) && isKeyword(token, "nvl") && sigIs(s + 1, end, "(")) {
+            // The server's own null test settles the type of a bare null or a null parameter.
+            text += QStringLiteral("coalesce");
+            return s + 1;
+        }
         if (servidor() && !precededByDot(s) && isKeyword(token, "decode") && sigIs(s + 1, end, "("))
             if (const int next = rewriteDecode(s, end, text); next > s)
                 return next;
@@ -525,6 +549,7 @@ private:
     Alvo m_alvo;
     QStringList& m_parameters;
     std::vector<SequenceUse>* m_sequences;
+    QSet<QString> m_drawnSequences;
     std::vector<int> m_significant;
     int m_depth = 0;
 };

@@ -7,6 +7,7 @@
 #include <QRegularExpression>
 #include <QUrl>
 #include <QUrlQuery>
+#include <algorithm>
 #include <atomic>
 #include <libpq-fe.h>
 #include <limits>
@@ -22,6 +23,7 @@ enum : Oid {
     kInt8 = 20,
     kInt2 = 21,
     kInt4 = 23,
+    kText = 25,
     kFloat4 = 700,
     kFloat8 = 701,
     kDate = 1082,
@@ -213,6 +215,10 @@ void PostgresqlEngine::configure() {
     command("SET client_encoding = 'UTF8'");
     command("SET search_path = oracle, public, pg_catalog");
     command(QStringLiteral("SET lock_timeout = %1").arg(lockTimeoutMs()).toLatin1().constData());
+    // The IN-clause list of this session (statements name zolta.clausula_in; see the dialect).
+    command("CREATE TEMP TABLE IF NOT EXISTS zolta_clausula_in (chave INTEGER NOT NULL, numero NUMERIC, "
+            "data TIMESTAMP(0), caracter VARCHAR(4000))");
+    command("CREATE INDEX IF NOT EXISTS ix_sessao_clausula_in ON pg_temp.zolta_clausula_in (chave, numero)");
     // The session's user: the host's, else the installation's (STATION_DB_USER), else the login.
     const QString user = !m_userName.isEmpty() ? m_userName : qEnvironmentVariable("STATION_DB_USER");
     if (!user.isEmpty())
@@ -298,9 +304,19 @@ ResultSet PostgresqlEngine::run(const dialect::ServerStatement& statement,
         std::vector<Oid> types;
         for (const ParameterText& value : values)
             types.push_back(value.type);
-        PGresult* result =
-            PQprepare(m_connection, prepared.name.constData(), statement.text.toUtf8().constData(),
-                      static_cast<int>(types.size()), types.data());
+        const QByteArray text = statement.text.toUtf8();
+        PGresult* result = PQprepare(m_connection, prepared.name.constData(), text.constData(),
+                                     static_cast<int>(types.size()), types.data());
+        const char* state = PQresultErrorField(result, PG_DIAG_SQLSTATE);
+        if (PQresultStatus(result) != PGRES_COMMAND_OK && state && qstrcmp(state, "42P18") == 0 &&
+            std::find(types.begin(), types.end(), Oid{0}) != types.end()) {
+            // A null parameter nothing in the statement gives a type to (compared only with null, as
+            // decode(:p, null, ...) reads) is taken as text.
+            PQclear(result);
+            std::replace(types.begin(), types.end(), Oid{0}, Oid{kText});
+            result = PQprepare(m_connection, prepared.name.constData(), text.constData(),
+                               static_cast<int>(types.size()), types.data());
+        }
         if (PQresultStatus(result) != PGRES_COMMAND_OK)
             fail(result, statement.text);
         PQclear(result);

@@ -1,5 +1,5 @@
-// Draws values from one sequence of a database file and prints them, one a line; used by the
-// database tests to draw from two processes at once.
+// Draws values from one sequence of a database (a file or a server URL) and prints them, one a
+// line; used by the database tests to draw from two processes at once.
 #include "db/database.h"
 
 #include <QCoreApplication>
@@ -8,12 +8,12 @@
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     if (argc != 4) {
-        std::fprintf(stderr, "usage: sequence_drawer <file> <sequence> <count>\n");
+        std::fprintf(stderr, "usage: sequence_drawer <file or URL> <sequence> <count>\n");
         return 2;
     }
     try {
         db::TDatabase database;
-        database.openSqliteFile(QString::fromLocal8Bit(argv[1]));
+        database.open(QString::fromLocal8Bit(argv[1]));
         const QString statement =
             QStringLiteral("select %1.nextval id from dual").arg(QString::fromLatin1(argv[2]));
         const int count = QByteArray(argv[3]).toInt();

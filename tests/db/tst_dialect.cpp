@@ -111,6 +111,16 @@ private slots:
         QTest::newRow("sequence as a select item")
             << "select zolta_pcp.sq_lote.nextval id from dual"
             << QStringList{"select nextval('zolta_pcp.sq_lote') id from dual"} << QStringList{};
+        QTest::newRow("a sequence named twice in a row advances once")
+            << "insert into t (a, b) values (zolta_pcp.sq_lote.nextval, zolta_pcp.sq_lote.NEXTVAL)"
+            << QStringList{"insert into t (a, b) values (nextval('zolta_pcp.sq_lote'), "
+                           "currval('zolta_pcp.sq_lote'))"}
+            << QStringList{};
+        QTest::newRow("the session's own IN-clause list")
+            << "insert into zolta.clausula_in (chave, numero) select 9, id from zolta.clausula_in"
+            << QStringList{"insert into pg_temp.zolta_clausula_in (chave, numero) select 9, id from "
+                           "pg_temp.zolta_clausula_in"}
+            << QStringList{};
         QTest::newRow("current value alone")
             << "select zolta_pcp.sq_lote.CURRVAL from dual"
             << QStringList{"select currval('zolta_pcp.sq_lote') AS CURRVAL from dual"} << QStringList{};
@@ -125,7 +135,7 @@ private slots:
         QTest::newRow("decode as a case, nested, with and without a default")
             << "select decode(nvl(a, 0), 0, b, :c) x, decode(t.s, 'A', decode(u, 1, 'um'), null, 'nulo') "
                "from t"
-            << QStringList{"select CASE WHEN (nvl(a, 0)) IS NOT DISTINCT FROM (0) THEN b ELSE $1 END x, "
+            << QStringList{"select CASE WHEN (coalesce(a, 0)) IS NOT DISTINCT FROM (0) THEN b ELSE $1 END x, "
                            "CASE WHEN (t.s) IS NOT DISTINCT FROM ('A') THEN CASE WHEN (u) IS NOT DISTINCT "
                            "FROM "
                            "(1) THEN 'um' END WHEN (t.s) IS NOT DISTINCT FROM (null) THEN 'nulo' END from t"}

@@ -1,10 +1,11 @@
 // The plant database as shipped: schema and demo loading, and the host routines with the results
-// the station relies on, on a real database file.
+// the station relies on, on a real database of the engine STATION_TEST_ENGINE names (a file, or a
+// private server).
 #include "db/errors.h"
 #include "db/plant_schema.h"
 #include "db/query.h"
+#include "engine_under_test.h"
 
-#include <QTemporaryDir>
 #include <QtTest>
 #include <thread>
 
@@ -13,9 +14,9 @@ using namespace db;
 class TestPlantDatabase : public QObject {
     Q_OBJECT
 
-    QTemporaryDir m_dir;
+    EngineUnderTest m_engine;
     std::unique_ptr<TDatabase> m_db;
-    QString m_path;
+    QString m_location; // the test's database: a file or a server URL
 
     Value scalar(const QString& sql, const std::vector<BoundParameter>& parameters = {}) {
         const ResultSet r = m_db->execute(sql, parameters);
@@ -23,13 +24,24 @@ class TestPlantDatabase : public QObject {
     }
 
 private slots:
+    void initTestCase() {
+        QString error;
+        QVERIFY2(m_engine.start(&error), qPrintable(error));
+        // Every test starts from the demo plant, loaded once.
+        QVERIFY2(m_engine.prepareTemplate(
+                     [](TDatabase& database) {
+                         createPlantSchema(database);
+                         loadDemoPlant(database, QStringLiteral("estacao-teste"));
+                     },
+                     &error),
+                 qPrintable(error));
+    }
     void init() {
-        m_path = m_dir.filePath(QStringLiteral("plant-%1.db").arg(QTest::currentTestFunction()));
-        QFile::remove(m_path);
+        QString error;
+        m_location = m_engine.freshDatabase(&error);
+        QVERIFY2(!m_location.isEmpty(), qPrintable(error));
         m_db = std::make_unique<TDatabase>();
-        m_db->openSqliteFile(m_path);
-        createPlantSchema(*m_db);
-        loadDemoPlant(*m_db, QStringLiteral("estacao-teste"));
+        m_db->open(m_location);
     }
     void cleanup() { m_db.reset(); }
 
@@ -122,7 +134,14 @@ private slots:
         m_db->execute(
             "update zolta_pcp.tabela_pcp set id_turno_linha_producao = 9001 where id_tabela_pcp = 2");
         QCOMPARE(scalar(visible, {{"op", Value(2)}, {"linha", Value(1)}}).asInteger(), std::int64_t(1));
-        m_db->execute("select db_set_clock_offset(0.5) from dual"); // twelve hours later: outside the shift
+        // Twelve hours later: outside the shift (the clock seam is the embedded engine's; on the server
+        // the shift moves twelve hours away instead).
+        if (m_engine.server())
+            m_db->execute("update zolta_pcp.turno_linha_producao set hora_inicio = to_char(sysdate + 11/24, "
+                          "'HH24:MI'), hora_fim = to_char(sysdate + 13/24, 'HH24:MI') "
+                          "where id_turno_linha_producao = 9001");
+        else
+            m_db->execute("select db_set_clock_offset(0.5) from dual");
         QCOMPARE(scalar(visible, {{"op", Value(2)}, {"linha", Value(1)}}).asInteger(), std::int64_t(0));
     }
 
@@ -161,10 +180,9 @@ private slots:
         QCOMPARE(r.rows[0][2].asString(), QString("04-Falha na impressão"));
         QCOMPARE(r.rows[1][1].asInteger(), std::int64_t(0));
         QVERIFY(r.rows[1][2].isNull());
-        QVERIFY(
-            scalar(
-                "select id_lote_entrada from zolta_pcp.producao_automatica where id_producao_automatica = 1001")
-                .isNull());
+        QVERIFY(scalar("select id_lote_entrada from zolta_pcp.producao_automatica where "
+                       "id_producao_automatica = 1001")
+                    .isNull());
     }
 
     void lotLedgerEntry() {
@@ -193,7 +211,7 @@ private slots:
 
     void inClauseListIsPrivateToEachConnection() {
         TDatabase other(QStringLiteral("Outra"));
-        other.openSqliteFile(m_path);
+        other.open(m_location);
         m_db->execute("insert into zolta.clausula_in (chave, numero) values (9, 1)");
         other.execute("insert into zolta.clausula_in (chave, numero) values (9, 2)");
         QCOMPARE(scalar("select sum(numero) from zolta.clausula_in where chave = 9").asInteger(),
@@ -201,14 +219,17 @@ private slots:
         QCOMPARE(
             other.execute("select sum(numero) from zolta.clausula_in where chave = 9").rows[0][0].asInteger(),
             std::int64_t(2));
-        QCOMPARE(scalar("select count(*) from main.zolta__clausula_in").asInteger(), std::int64_t(0));
+        if (!m_engine.server()) // the file's own table stays empty: the rows are the connection's
+            QCOMPARE(scalar("select count(*) from main.zolta__clausula_in").asInteger(), std::int64_t(0));
     }
 
     void writingRoutineWaitsForAnotherStation() {
         // Another station holds the write lock for a moment; a routine that writes, called in a
         // SELECT, waits for it instead of failing at once.
+        if (m_engine.server())
+            QSKIP("the file's single writer: on the server a writer does not wait for another");
         TDatabase other(QStringLiteral("Outra"));
-        other.openSqliteFile(m_path);
+        other.open(m_location);
         other.engine().begin();
         other.execute(
             "insert into zolta_fis.inconsistencia_contabil_pendente (codigo_empresa, descricao_erro) "

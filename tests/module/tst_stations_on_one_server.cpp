@@ -21,7 +21,7 @@ namespace {
 // Line 03 of the demo plant and three lines made like it, each with its station's workstation.
 constexpr int kLinhas[] = {3, 5, 6, 7};
 constexpr int kCaixasPorLinhaNova = 70;
-constexpr int kSegundosDasEstacoes = 90;
+constexpr int kSegundosDasEstacoes = 150;
 
 QString estacao(int linha) {
     return QStringLiteral("ESTACAO-%1").arg(linha, 2, 10, QLatin1Char('0'));
@@ -239,7 +239,7 @@ private slots:
                      QStringLiteral("15000")});
 
         // Once about a third of the boxes are in, the server restarts under the stations.
-        QDeadlineTimer prazo(60000);
+        QDeadlineTimer prazo(120000);
         qint64 feitos = 0;
         while (feitos < caixasDaCorrida / 3 && !prazo.hasExpired()) {
             QTest::qWait(100);

@@ -1,8 +1,11 @@
-// The database layer on a real SQLite file: values and kinds, statements and their failures,
-// sequences across threads and processes, blocks, and the server built-ins as statements see them.
+// The database layer on a real database, of the engine STATION_TEST_ENGINE names (a file, or a
+// private server): values and kinds, statements and their failures, sequences across threads and
+// processes, blocks, and the server built-ins as statements see them.
 #include "common/conventions.h"
 #include "db/errors.h"
+#include "db/plant_schema.h"
 #include "db/query.h"
+#include "engine_under_test.h"
 
 #include <QProcess>
 #include <QSet>
@@ -13,24 +16,44 @@
 
 using namespace db;
 
-class TestSqliteDatabase : public QObject {
+class TestDatabaseLayer : public QObject {
     Q_OBJECT
 
-    QTemporaryDir m_dir;
+    EngineUnderTest m_engine;
+    QTemporaryDir m_dir; // files only the embedded engine opens
     std::unique_ptr<TDatabase> m_db;
-    QString m_path;
+    QString m_location; // the test's database: a file or a server URL
 
     QString scalarText(const QString& sql) { return m_db->execute(sql).rows.at(0).at(0).asString(); }
 
 private slots:
+    void initTestCase() {
+        QString error;
+        QVERIFY2(m_engine.start(&error), qPrintable(error));
+        const bool server = m_engine.server();
+        const auto fill = [server](TDatabase& database) {
+            if (server) {
+                // The server has no BLOB nor DATE; its package routines come with the plant's
+                // definition (the embedded engine registers them on each connection).
+                database.executeScript("CREATE SCHEMA zolta_pcp;"
+                                       "CREATE TABLE zolta_pcp.caixa (id INTEGER PRIMARY KEY, "
+                                       "peso NUMERIC(12,3), nome VARCHAR(40), data TIMESTAMP(0), foto BYTEA);"
+                                       "CREATE SEQUENCE zolta_pcp.sq_caixa;");
+                createPlantSchema(database);
+            } else {
+                database.executeScript("CREATE TABLE zolta_pcp.caixa (id INTEGER PRIMARY KEY, "
+                                       "peso NUMERIC(12,3), nome VARCHAR(40), data DATE, foto BLOB);"
+                                       "CREATE SEQUENCE zolta_pcp.sq_caixa;");
+            }
+        };
+        QVERIFY2(m_engine.prepareTemplate(fill, &error), qPrintable(error));
+    }
     void init() {
-        m_path = m_dir.filePath(QStringLiteral("plant-%1.db").arg(QTest::currentTestFunction()));
-        QFile::remove(m_path);
+        QString error;
+        m_location = m_engine.freshDatabase(&error);
+        QVERIFY2(!m_location.isEmpty(), qPrintable(error));
         m_db = std::make_unique<TDatabase>();
-        m_db->openSqliteFile(m_path);
-        m_db->executeScript("CREATE TABLE zolta_pcp.caixa (id INTEGER PRIMARY KEY, peso NUMERIC(12,3), "
-                            "nome VARCHAR(40), data DATE, foto BLOB);"
-                            "CREATE SEQUENCE zolta_pcp.sq_caixa;");
+        m_db->open(m_location);
     }
     void cleanup() { m_db.reset(); }
 
@@ -77,7 +100,8 @@ private slots:
         QCOMPARE(select.fieldByName("foto").kind(), FieldKind::Blob);
         QCOMPARE(select.fieldByName("dobro").kind(), FieldKind::Float);
         QCOMPARE(select.fieldByName("peso").asFloat(), 12.5);
-        QVERIFY(!select.fieldByName("nome").isNull()); // the empty text stays a text
+        // The server stores an empty text as null, as the plant's server does; the file keeps a text.
+        QCOMPARE(select.fieldByName("nome").isNull(), m_engine.server());
         QCOMPARE(select.fieldByName("data").value(), Value(DateTime{46371.25}));
         QCOMPARE(select.fieldByName("foto").asBlob(), QByteArray("\x00\x01", 2));
         select.next();
@@ -94,7 +118,9 @@ private slots:
             insert.execSql();
             QFAIL("a text in a numeric column was accepted");
         } catch (const DatabaseError& error) {
-            QVERIFY2(error.message().contains("PESO"), qPrintable(error.message()));
+            // Each engine words it its own way: the file names the column, the server the type.
+            QVERIFY2(error.message().contains(m_engine.server() ? "numeric" : "PESO"),
+                     qPrintable(error.message()));
         }
         m_db->execute("insert into zolta_pcp.caixa (id) values (1)");
         // The second row breaks the key: the statement leaves nothing of itself behind.
@@ -142,6 +168,11 @@ private slots:
                              << "x";
         QTest::newRow("decode null") << "decode(null, null, 'nulo', 'outro')"
                                      << "nulo";
+        // :nulo is bound to null: a parameter the station leaves empty.
+        QTest::newRow("nvl null parameter") << "nvl(:nulo, 'x')"
+                                            << "x";
+        QTest::newRow("decode null parameter") << "decode(:nulo, null, 'nulo', 'outro')"
+                                               << "nulo";
         QTest::newRow("decode default") << "decode(3, 1, 'um', 2, 'dois', 'outro')"
                                         << "outro";
         QTest::newRow("rpad") << "rpad('ab', 4) || '|'"
@@ -156,7 +187,16 @@ private slots:
     void builtins() {
         QFETCH(QString, expression);
         QFETCH(QString, expected);
-        QCOMPARE(scalarText("select " + expression + " from dual"), expected);
+        QString result;
+        try {
+            result = m_db->execute("select " + expression + " from dual", {{"nulo", Value()}})
+                         .rows.at(0)
+                         .at(0)
+                         .asString();
+        } catch (const DatabaseError& error) {
+            result = error.message(); // compared, so that the failure shows the engine's message
+        }
+        QCOMPARE(result, expected);
     }
 
     void serverClock() {
@@ -167,6 +207,8 @@ private slots:
             "from dual");
         QVERIFY(std::fabs(r.rows[0][0].asFloat() - now) < 1.0 / 24 / 60);
         QCOMPARE(r.rows[0][1].asString(), common::shortDateText(r.rows[0][0].asFloat()) + " 23:59:59");
+        if (m_engine.server())
+            return; // the clock seam is the embedded engine's
         // The clock seam moves only what the connection reports.
         m_db->execute("select db_set_clock_offset(0.125) from dual");
         QVERIFY(std::fabs(m_db->execute("select sysdate from dual").rows[0][0].asFloat() - (now + 0.125)) <
@@ -174,6 +216,8 @@ private slots:
     }
 
     void durableSettings() {
+        if (m_engine.server())
+            QSKIP("the server keeps its own journal: the file's settings have no meaning there");
         // A box must survive a crash once its statement returned: rollback journal, full sync.
         QCOMPARE(m_db->execute("pragma journal_mode").rows[0][0].asString(), QString("truncate"));
         QCOMPARE(m_db->execute("pragma synchronous").rows[0][0].asInteger(), std::int64_t(2));
@@ -186,11 +230,18 @@ private slots:
         QCOMPARE(r.rows[0][0].asInteger(), std::int64_t(1));
         QCOMPARE(r.rows[0][1].asInteger(), std::int64_t(1));
         QCOMPARE(r.rows[0][2].asInteger(), std::int64_t(1));
+        // The next statement draws the value after the last one drawn.
+        const std::int64_t last = r.rows[0][2].asInteger();
         QCOMPARE(m_db->execute("select zolta_pcp.sq_caixa.nextval from dual").rows[0][0].asInteger(),
-                 std::int64_t(2));
-        m_db->execute("CREATE SEQUENCE zolta_pcp.sq_caixa START WITH 500"); // already there: kept as is
+                 last + 1);
+        // Already there: the file keeps it as is; the server refuses the name already in use.
+        if (m_engine.server())
+            QVERIFY_THROWS_EXCEPTION(DatabaseError,
+                                     m_db->execute("CREATE SEQUENCE zolta_pcp.sq_caixa START WITH 500"));
+        else
+            m_db->execute("CREATE SEQUENCE zolta_pcp.sq_caixa START WITH 500");
         QCOMPARE(m_db->execute("select zolta_pcp.sq_caixa.nextval from dual").rows[0][0].asInteger(),
-                 std::int64_t(3));
+                 last + 2);
     }
 
     void twoThreadsShareOneConnection() {
@@ -211,11 +262,11 @@ private slots:
     }
 
     void twoProcessesDrawNoDuplicate() {
-        m_db->close(); // the file is the processes' now
+        m_db->close(); // the database is the processes' now
         const QString drawer = QCoreApplication::applicationDirPath() + "/sequence_drawer";
         QProcess first, second;
-        first.start(drawer, {m_path, "zolta_pcp.sq_caixa", "400"});
-        second.start(drawer, {m_path, "zolta_pcp.sq_caixa", "400"});
+        first.start(drawer, {m_location, "zolta_pcp.sq_caixa", "400"});
+        second.start(drawer, {m_location, "zolta_pcp.sq_caixa", "400"});
         QVERIFY(first.waitForFinished(60000));
         QVERIFY(second.waitForFinished(60000));
         QCOMPARE(first.exitCode(), 0);
@@ -326,11 +377,23 @@ private slots:
     void failedSetUpLeavesNoConnection() {
         TDatabase database(QStringLiteral("Falha"));
         database.setAfterConnect([](TDatabase& db) { db.execute("select * from tabela_que_nao_existe"); });
-        QVERIFY_THROWS_EXCEPTION(DatabaseError, database.openSqliteFile(m_path));
+        QVERIFY_THROWS_EXCEPTION(DatabaseError, database.open(m_location));
         QVERIFY(!database.connected());
     }
 
     void readOnlyOpenChangesNothing() {
+        if (m_engine.server()) {
+            // The server refuses every change of a read-only session.
+            m_db->execute("insert into zolta_pcp.caixa (id) values (1)");
+            TDatabase database(QStringLiteral("Leitura"));
+            database.open(m_location, TDatabase::OpenMode::ReadOnly);
+            QCOMPARE(database.execute("select count(*) from zolta_pcp.caixa").rows[0][0].asInteger(),
+                     std::int64_t(1));
+            QVERIFY_THROWS_EXCEPTION(DatabaseError,
+                                     database.execute("insert into zolta_pcp.caixa (id) values (2)"));
+            return;
+        }
+        // A file of another program: opened read-only, it is not set up as the station's.
         const QString foreign = m_dir.filePath("alheio.db");
         {
             sqlite3* handle = nullptr;
@@ -346,6 +409,8 @@ private slots:
     }
 
     void refusesADatabaseThatCannotBeMadeDurable() {
+        if (m_engine.server())
+            QSKIP("a file's journal mode: the server has none to refuse");
         // A file kept in WAL mode by another program cannot be switched to the rollback journal.
         const QString wal = m_dir.filePath("wal.db");
         sqlite3* other = nullptr;
@@ -432,5 +497,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestSqliteDatabase)
-#include "tst_sqlite_database.moc"
+QTEST_GUILESS_MAIN(TestDatabaseLayer)
+#include "tst_database_layer.moc"
