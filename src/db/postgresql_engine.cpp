@@ -9,6 +9,7 @@
 #include <QUrlQuery>
 #include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <libpq-fe.h>
 #include <limits>
 
@@ -125,22 +126,31 @@ struct ParameterText {
     std::optional<QByteArray> text;
 };
 
+// A whole number takes the type its place in the statement asks for (a column, a routine's
+// argument), as the plant's server converts it: compared with a key column it is that column's type,
+// so the column's index serves. Beyond a 32-bit integer the number says its own type: an integer
+// column could not hold it.
+ParameterText wholeNumberText(qlonglong number) {
+    const bool wide = number > std::numeric_limits<std::int32_t>::max() ||
+                      number < std::numeric_limits<std::int32_t>::min();
+    return {wide ? Oid{kInt8} : Oid{0}, QByteArray::number(number)};
+}
+
 ParameterText parameterText(const Value& value) {
     switch (value.kind()) {
     case ValueKind::Null:
         return {};
-    // A whole number takes the type its place in the statement asks for (a column, a routine's
-    // argument), as the plant's server converts it; a fraction is a decimal number, so that date
-    // arithmetic (sysdate + :dias) knows it counts days.
-    case ValueKind::Integer: {
-        // Beyond a 32-bit integer the number says its own type: an integer column could not hold it.
-        const qlonglong number = value.integer();
-        const bool wide = number > std::numeric_limits<std::int32_t>::max() ||
-                          number < std::numeric_limits<std::int32_t>::min();
-        return {wide ? Oid{kInt8} : Oid{0}, QByteArray::number(number)};
+    case ValueKind::Integer:
+        return wholeNumberText(value.integer());
+    case ValueKind::Float: {
+        // Keys are often set as floating-point numbers: a whole one is a whole number. A fraction
+        // is a decimal number, so that date arithmetic (sysdate + :dias) knows it counts days.
+        const double number = value.floating();
+        constexpr double kExact = 9007199254740992.0; // 2^53: every whole double below is exact
+        if (std::isfinite(number) && number == std::floor(number) && std::fabs(number) < kExact)
+            return wholeNumberText(static_cast<qlonglong>(number));
+        return {kNumeric, QByteArray::number(number, 'g', 17)};
     }
-    case ValueKind::Float:
-        return {kNumeric, QByteArray::number(value.floating(), 'g', 17)};
     case ValueKind::DateTime:
         return {kTimestamp, timestampText(value.dateTime()).toLatin1()};
     case ValueKind::Text:
@@ -215,26 +225,45 @@ void PostgresqlEngine::configure() {
     command("SET client_encoding = 'UTF8'");
     command("SET search_path = oracle, public, pg_catalog");
     command(QStringLiteral("SET lock_timeout = %1").arg(lockTimeoutMs()).toLatin1().constData());
-    // The IN-clause list of this session (statements name zolta.clausula_in; see the dialect).
-    command("CREATE TEMP TABLE IF NOT EXISTS zolta_clausula_in (chave INTEGER NOT NULL, numero NUMERIC, "
-            "data TIMESTAMP(0), caracter VARCHAR(4000))");
-    command("CREATE INDEX IF NOT EXISTS ix_sessao_clausula_in ON pg_temp.zolta_clausula_in (chave, numero)");
+    // The IN-clause list of this session (statements name zolta.clausula_in; see the dialect), made
+    // by the first engine on the connection. Only this session sees it; the grant lets the role the
+    // session takes use it too.
+    command("DO $$ BEGIN IF to_regclass('pg_temp.zolta_clausula_in') IS NULL THEN "
+            "CREATE TEMP TABLE zolta_clausula_in (chave INTEGER NOT NULL, numero NUMERIC, data TIMESTAMP(0), "
+            "caracter VARCHAR(4000)); "
+            "CREATE INDEX ix_sessao_clausula_in ON pg_temp.zolta_clausula_in (chave, numero); "
+            "GRANT ALL ON pg_temp.zolta_clausula_in TO PUBLIC; END IF; END $$");
     // The session's user: the host's, else the installation's (STATION_DB_USER), else the login.
     const QString user = !m_userName.isEmpty() ? m_userName : qEnvironmentVariable("STATION_DB_USER");
     if (!user.isEmpty())
         setUserName(user);
+    // A connection opened again takes the role the session had.
+    if (!m_role.isEmpty())
+        setRole();
+    m_backendPid = PQbackendPID(m_connection);
 }
 
 void PostgresqlEngine::ensureConnected() {
-    if (PQstatus(m_connection) == CONNECTION_OK)
+    // The host and the module may share the connection: the other one may have opened it again.
+    const bool openedElsewhere =
+        PQstatus(m_connection) == CONNECTION_OK && PQbackendPID(m_connection) != m_backendPid;
+    if (PQstatus(m_connection) == CONNECTION_OK && !openedElsewhere)
         return;
+    const bool transactionLost = m_inTransaction;
     m_prepared.clear();
     m_inTransaction = false;
-    PQreset(m_connection);
-    if (PQstatus(m_connection) != CONNECTION_OK)
-        throw DatabaseUnavailableError(QStringLiteral("Servidor de banco de dados indisponível: %1")
-                                           .arg(QString::fromUtf8(PQerrorMessage(m_connection)).trimmed()));
+    if (!openedElsewhere) {
+        PQreset(m_connection);
+        if (PQstatus(m_connection) != CONNECTION_OK)
+            throw DatabaseUnavailableError(
+                QStringLiteral("Servidor de banco de dados indisponível: %1")
+                    .arg(QString::fromUtf8(PQerrorMessage(m_connection)).trimmed()));
+    }
     configure();
+    // What the transaction wrote went with the old connection: its block must start again rather
+    // than go on outside a transaction.
+    if (transactionLost)
+        throw DatabaseUnavailableError(QStringLiteral("Conexão reaberta: a transação em curso foi perdida"));
 }
 
 void PostgresqlEngine::fail(pg_result* result, const QString& context) {
@@ -400,13 +429,15 @@ void PostgresqlEngine::setUserName(const QString& userName) {
 void PostgresqlEngine::enableRole(const QString& role, const QString& /*password*/) {
     // The server checks the role itself: the session may take it only when its login was granted
     // it. A password has no part in that, and is never sent.
-    const QByteArray quoted = [&] {
-        char* escaped = PQescapeIdentifier(m_connection, role.toUtf8().constData(),
-                                           static_cast<size_t>(role.toUtf8().size()));
-        QByteArray text(escaped ? escaped : "");
-        PQfreemem(escaped);
-        return text;
-    }();
+    m_role = role;
+    setRole();
+}
+
+void PostgresqlEngine::setRole() {
+    const QByteArray name = m_role.toUtf8();
+    char* escaped = PQescapeIdentifier(m_connection, name.constData(), static_cast<size_t>(name.size()));
+    const QByteArray quoted(escaped ? escaped : "");
+    PQfreemem(escaped);
     command((QByteArray("SET ROLE ") + quoted).constData());
 }
 

@@ -52,6 +52,8 @@ private:
     void ensureConnected();
     ResultSet run(const dialect::ServerStatement& statement, const std::vector<BoundParameter>& parameters);
     void command(const char* sql);
+    // SET ROLE to the role the session was given.
+    void setRole();
     [[noreturn]] void fail(pg_result* result, const QString& context);
 
     pg_conn* m_connection;
@@ -61,6 +63,9 @@ private:
     // Statement names are this engine's own: the host and the module may share one connection.
     QByteArray m_prefix;
     QString m_userName;
+    QString m_role;
+    // The server process of the connection as this engine set it up.
+    int m_backendPid = 0;
     bool m_inTransaction = false;
 };
 

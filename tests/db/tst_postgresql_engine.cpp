@@ -160,6 +160,45 @@ private slots:
         QVERIFY(indisponivel);
         QCOMPARE(valor(QStringLiteral("select peso from zolta_pcp.caixa where id = 1")).asInteger(), 3);
     }
+
+    // The host and the module share one connection: the module takes a role and adopts the
+    // connection again. After a restart the host's engine opens the connection again; the module's
+    // finds it new and sets up its statements, its role and the session's IN-clause list again.
+    void aSharedConnectionKeepsItsRoleAndListAcrossARestart() {
+        m_db->execute(QStringLiteral("create role papel_estacao"));
+        m_db->execute(QStringLiteral("grant usage on schema zolta_pcp to papel_estacao"));
+        m_db->execute(QStringLiteral("grant select on zolta_pcp.caixa to papel_estacao"));
+        db::TDatabase host(QStringLiteral("Host"));
+        host.open(m_cluster.url());
+        db::TDatabase modulo(QStringLiteral("Modulo"));
+        modulo.setAfterConnect(
+            [](db::TDatabase& banco) { banco.enableRole(QStringLiteral("papel_estacao"), QString()); });
+        modulo.attachHandle(host.hostConnection());
+        modulo.attachHandle(host.hostConnection()); // adopted again while the role is taken
+        const auto lista = [&](db::TDatabase& banco) {
+            banco.execute(QStringLiteral("delete from zolta.clausula_in where chave = 9"));
+            banco.execute(QStringLiteral("insert into zolta.clausula_in (chave, numero) values (9, 7)"));
+            return banco.execute(QStringLiteral("select sum(numero) from zolta.clausula_in where chave = 9"))
+                .rows[0][0]
+                .asInteger();
+        };
+        QCOMPARE(lista(modulo), 7);
+        const QString papel = QStringLiteral("select current_user from dual");
+        QCOMPARE(modulo.execute(papel).rows[0][0].asString(), QStringLiteral("papel_estacao"));
+
+        QString erro;
+        QVERIFY2(m_cluster.restart(&erro), qPrintable(erro));
+        QVERIFY_THROWS_EXCEPTION(db::DatabaseUnavailableError,
+                                 host.execute(QStringLiteral("select 1 from dual")));
+        // The host's engine opened the connection again; the module's finds it new and sets it up.
+        QCOMPARE(host.execute(QStringLiteral("select 1 from dual")).rows[0][0].asInteger(), 1);
+        QCOMPARE(modulo.execute(papel).rows[0][0].asString(), QStringLiteral("papel_estacao"));
+        QCOMPARE(lista(modulo), 7);
+        try {
+            m_db->execute(QStringLiteral("select 1 from dual")); // the suite's own session meets it too
+        } catch (const db::DatabaseUnavailableError&) {
+        }
+    }
 };
 
 QTEST_GUILESS_MAIN(TestPostgresqlEngine)

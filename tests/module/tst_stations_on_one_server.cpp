@@ -239,13 +239,15 @@ private slots:
                      QStringLiteral("15000")});
 
         // Once about a third of the boxes are in, the server restarts under the stations.
-        QDeadlineTimer prazo(120000);
+        QDeadlineTimer prazo(30000);
         qint64 feitos = 0;
         while (feitos < caixasDaCorrida / 3 && !prazo.hasExpired()) {
             QTest::qWait(100);
             feitos = contarMesmoSeIndisponivel(registrosDaCorrida);
         }
-        QVERIFY2(feitos >= caixasDaCorrida / 3, "the stations took too few boxes before the restart");
+        QVERIFY2(feitos >= caixasDaCorrida / 3,
+                 qPrintable(QStringLiteral("the stations took %1 boxes before the restart; ").arg(feitos) +
+                            guardarSaidas()));
         QString erro;
         QVERIFY2(m_cluster.restart(&erro), qPrintable(erro));
 
