@@ -227,9 +227,10 @@ void PostgresqlEngine::configure() {
     command(QStringLiteral("SET lock_timeout = %1").arg(lockTimeoutMs()).toLatin1().constData());
     // The IN-clause list of this session (statements name zolta.clausula_in; see the dialect), made
     // by the first engine on the connection. Only this session sees it; the grant lets the role the
-    // session takes use it too.
+    // session takes use it too. Its numbers are keys (order numbers): held as whole numbers, a
+    // "key in (select numero ...)" reaches the key column's index instead of testing every row.
     command("DO $$ BEGIN IF to_regclass('pg_temp.zolta_clausula_in') IS NULL THEN "
-            "CREATE TEMP TABLE zolta_clausula_in (chave INTEGER NOT NULL, numero NUMERIC, data TIMESTAMP(0), "
+            "CREATE TEMP TABLE zolta_clausula_in (chave INTEGER NOT NULL, numero BIGINT, data TIMESTAMP(0), "
             "caracter VARCHAR(4000)); "
             "CREATE INDEX ix_sessao_clausula_in ON pg_temp.zolta_clausula_in (chave, numero); "
             "GRANT ALL ON pg_temp.zolta_clausula_in TO PUBLIC; END IF; END $$");
