@@ -311,7 +311,30 @@ private slots:
                     "select count(*) from (select pe.id_lote_separacao from zolta_pcp.pre_etiqueta "
                     "pe where pe.id_lote_separacao is not null group by pe.id_lote_separacao "
                     "having count(distinct pe.id_linha_producao) > 1) d")) > 0);
-        // Every label came out.
+        // Every label came out: a label whose printing met the restart (its statements run after the
+        // box's commit) is kept pending, and is printed by its box number at its line's workstation.
+        const db::ResultSet pendentes = m_db->execute(
+            QStringLiteral("select ep.numero_caixa, ep.id_linha_producao, ep.motivo "
+                           "from zolta_pcp.etiqueta_caixa_pendente ep "
+                           "join zolta_pcp.producao_automatica pa on pa.id_lote_entrada = ep.id_lote_entrada "
+                           "where pa.id_producao_automatica > :ultimo"),
+            {{QStringLiteral("ultimo"), db::Value(ultimoAntes)}});
+        QCOMPARE(qint64(pendentes.rows.size()),
+                 contar(QStringLiteral("select count(*) from zolta_pcp.etiqueta_caixa_pendente")));
+        for (const auto& pendente : pendentes.rows) {
+            QProcess reimpressao;
+            reimpressao.setProcessChannelMode(QProcess::MergedChannels);
+            QProcessEnvironment ambiente = QProcessEnvironment::systemEnvironment();
+            ambiente.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+            reimpressao.setProcessEnvironment(ambiente);
+            reimpressao.start(QStringLiteral(STATION_HOST_FILE),
+                              {QStringLiteral("--database"), m_cluster.url(), QStringLiteral("--workstation"),
+                               estacao(static_cast<int>(pendente[1].asInteger())),
+                               QStringLiteral("--reprint"), pendente[0].asString()});
+            QVERIFY(reimpressao.waitForFinished(60000));
+            QVERIFY2(reimpressao.exitCode() == 0, qPrintable(pendente[2].asString() + QLatin1Char('\n') +
+                                                             QString::fromUtf8(reimpressao.readAll())));
+        }
         QCOMPARE(contar(QStringLiteral("select count(*) from zolta_pcp.etiqueta_caixa_pendente")), 0);
     }
 };
