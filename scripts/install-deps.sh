@@ -12,7 +12,12 @@ packages=(
   cups poppler-utils
   # The server engine's tests start a private PostgreSQL cluster with the compatibility functions.
   postgresql-15 postgresql-client-15 postgresql-15-orafce
+  # The OPC UA client tests run a test server on Node (tests/opc/opc_test_server.js).
+  nodejs
 )
+# npm comes with some Node builds and is a separate Debian package otherwise; asking for the
+# Debian package next to a Node that bundles it would conflict.
+command -v npm >/dev/null || packages+=(npm)
 
 missing=()
 for package in "${packages[@]}"; do
@@ -27,4 +32,12 @@ if ((${#missing[@]})); then
   [[ $(id -u) -eq 0 ]] || sudo_cmd=(sudo)
   "${sudo_cmd[@]}" apt-get update -qq
   "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
+
+# The OPC UA test server's Node packages (node-opcua, version pinned in tests/opc/package.json and
+# package-lock.json), installed into tests/opc/node_modules once.
+root=$(cd "$(dirname "$0")/.." && pwd)
+if [[ ! -d "$root/tests/opc/node_modules/node-opcua" ]]; then
+  echo "Installing the OPC UA test server packages into tests/opc/node_modules"
+  npm ci --prefix "$root/tests/opc" --no-audit --no-fund --loglevel=error
 fi
