@@ -79,6 +79,11 @@ void TDatabase::attachEngine(std::unique_ptr<Engine> engine, const StationHostCo
     close();
     m_engine = std::move(engine);
     m_connection = connection;
+    // A connection the engine opens again is a new session: its set-up runs again.
+    m_engine->setReopenedHandler([this] {
+        if (m_afterConnect)
+            m_afterConnect(*this);
+    });
     try {
         const QString user = paramValue(QStringLiteral("USER NAME"));
         if (!user.isEmpty())

@@ -5,6 +5,7 @@
 #include "db/value.h"
 
 #include <QString>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -49,6 +50,19 @@ public:
     virtual void setUserName(const QString& userName) = 0;
     // Enables a database role for the session. The password never appears in a message.
     virtual void enableRole(const QString& role, const QString& password) = 0;
+
+    // Told when the engine had to open its connection again (a new server session, whose session
+    // state is gone): the owner sets the session up as on its first attach.
+    void setReopenedHandler(std::function<void()> handler) { m_reopened = std::move(handler); }
+
+protected:
+    void reopened() {
+        if (m_reopened)
+            m_reopened();
+    }
+
+private:
+    std::function<void()> m_reopened;
 };
 
 } // namespace db

@@ -261,6 +261,7 @@ void PostgresqlEngine::ensureConnected() {
                     .arg(QString::fromUtf8(PQerrorMessage(m_connection)).trimmed()));
     }
     configure();
+    reopened();
     // What the transaction wrote went with the old connection: its block must start again rather
     // than go on outside a transaction.
     if (transactionLost)

@@ -198,6 +198,8 @@ void TThreadLeitura::run() {
 
 void TThreadLeitura::RegistrarFalhaDoTurno(const QString& mensagem) {
     Monitoragem(QStringLiteral("ERRO: \"except on E : Exception do\"") + mensagem);
+    // Nobody may be at the window: what ended the line's reading goes to the log too.
+    Alertar(QStringLiteral("Leitura da linha encerrada por erro: ") + mensagem);
     m_erroThread = true;
     try {
         records::GravarProducaoAutomatica(*Q_Aux, *Q_InsereProducao_Automatica,

@@ -163,7 +163,8 @@ private slots:
 
     // The host and the module share one connection: the module takes a role and adopts the
     // connection again. After a restart the host's engine opens the connection again; the module's
-    // finds it new and sets up its statements, its role and the session's IN-clause list again.
+    // finds it new and sets up its statements, its role, the session's IN-clause list and what its
+    // own set-up leaves in the session again.
     void aSharedConnectionKeepsItsRoleAndListAcrossARestart() {
         m_db->execute(QStringLiteral("create role papel_estacao"));
         m_db->execute(QStringLiteral("grant usage on schema zolta_pcp to papel_estacao"));
@@ -171,8 +172,10 @@ private slots:
         db::TDatabase host(QStringLiteral("Host"));
         host.open(m_cluster.url());
         db::TDatabase modulo(QStringLiteral("Modulo"));
-        modulo.setAfterConnect(
-            [](db::TDatabase& banco) { banco.enableRole(QStringLiteral("papel_estacao"), QString()); });
+        modulo.setAfterConnect([](db::TDatabase& banco) {
+            banco.enableRole(QStringLiteral("papel_estacao"), QString());
+            banco.execute(QStringLiteral("select set_config('zolta.empresa_teste', '7', false) from dual"));
+        });
         modulo.attachHandle(host.hostConnection());
         modulo.attachHandle(host.hostConnection()); // adopted again while the role is taken
         const auto lista = [&](db::TDatabase& banco) {
@@ -194,6 +197,12 @@ private slots:
         QCOMPARE(host.execute(QStringLiteral("select 1 from dual")).rows[0][0].asInteger(), 1);
         QCOMPARE(modulo.execute(papel).rows[0][0].asString(), QStringLiteral("papel_estacao"));
         QCOMPARE(lista(modulo), 7);
+        // The session state its set-up leaves (package variables such as the current company).
+        QCOMPARE(
+            modulo.execute(QStringLiteral("select current_setting('zolta.empresa_teste', true) from dual"))
+                .rows[0][0]
+                .asString(),
+            QStringLiteral("7"));
         try {
             m_db->execute(QStringLiteral("select 1 from dual")); // the suite's own session meets it too
         } catch (const db::DatabaseUnavailableError&) {

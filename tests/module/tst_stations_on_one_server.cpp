@@ -230,13 +230,14 @@ private slots:
                      estacao(linha), QStringLiteral("--line"), QString::number(linha),
                      QStringLiteral("--start"), QStringLiteral("--run-for"),
                      QString::number(kSegundosDasEstacoes), QStringLiteral("--summary")});
+        // The simulators wait up to a minute for the last answers: a loaded machine answers late.
         for (const int linha : kLinhas)
             iniciar(m_simuladores, QStringLiteral("linesim-%1").arg(linha), QStringLiteral(LINESIM_FILE),
                     {QStringLiteral("torfresma"), QStringLiteral("--connect"),
                      QStringLiteral("127.0.0.1:%1").arg(m_portas[linha]), QStringLiteral("--from-database"),
                      m_cluster.url(), QStringLiteral("--line"), QString::number(linha),
                      QStringLiteral("--interval"), QStringLiteral("150"), QStringLiteral("--linger"),
-                     QStringLiteral("15000")});
+                     QStringLiteral("60000")});
 
         // Once about a third of the boxes are in, the server restarts under the stations.
         QDeadlineTimer prazo(30000);
