@@ -16,6 +16,7 @@
 //
 // Driver options: --boxes N (measured boxes per station, 300), --history N[,N...].
 #include "db/plant_schema.h"
+#include "plant_history.h"
 #include "postgresql_cluster.h"
 #include "queued_station.h"
 
@@ -217,22 +218,6 @@ const QString kOrdensPassadas = QStringLiteral(
     "       case when d % 50 = 0 then 'A' else 'C' end, l, current_date - d, 'P', current_date - d - 1, "
     "user\n"
     "  from generate_series(1, {dias}) d, generate_series(1, 4) l");
-
-const QString kItensPassados = QStringLiteral(
-    "insert into zolta_pcp.item_tabela_pcp (id_item_tabela_pcp, id_tabela_pcp, sequencial_produto,\n"
-    "       situacao, prioridade_producao, quantidade_produzir, quantidade_produzida, tolerancia,\n"
-    "       tipo_unidade_medida, qtd_minima_pecas, qtd_maxima_pecas, limite_minimo_peso,\n"
-    "       limite_maximo_peso, id_idioma, id_parametro_lote, tara_ordem_producao, id_processo,\n"
-    "       id_ordem_venda, id_layout_exp, id_layout_exp_reprocesso)\n"
-    "select t.id_tabela_pcp * 10 + k.k, t.id_tabela_pcp,\n"
-    "       case t.id_linha_producao * 10 + k.k when 11 then 1 when 12 then 2 when 21 then 3\n"
-    "            when 22 then 4 when 31 then 5 when 32 then 1 when 41 then 2 else 6 end,\n"
-    "       t.situacao, k.k, 400, 0, 5, 'U', 0, 30, 10, 30,\n"
-    "       case t.id_linha_producao * 10 + k.k when 31 then 16 else 14 end, 1, 0, 1,\n"
-    "       case t.id_linha_producao * 10 + k.k when 31 then 2 when 32 then 1 when 22 then 3 end,\n"
-    "       case t.id_linha_producao * 10 + k.k when 31 then 2 else 1 end, 1\n"
-    "  from zolta_pcp.tabela_pcp t, (select 1 k union all select 2 k) k\n"
-    " where t.id_tabela_pcp > 100000");
 
 const QString kCodigoDeBarras = QStringLiteral(
     "lpad(cast(1000 + produto as text), 9, '0') || lpad(cast({primeira} + i as text), 10, '0')");

@@ -169,20 +169,25 @@ CallResult UaClient::failConnection(CallResult r) {
 
 // ---- socket ----
 
+CallResult UaClient::waitReady(short events, Clock::time_point until, const char* timeoutText) {
+    for (;;) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - Clock::now()).count();
+        if (left <= 0)
+            return CallResult::failure(timeoutText);
+        pollfd p{fd_, events, 0};
+        const int ready = ::poll(&p, 1, static_cast<int>(left));
+        if (ready > 0)
+            return {};
+        if (ready < 0 && errno != EINTR)
+            return CallResult::failure(errnoText("poll"));
+    }
+}
+
 CallResult UaClient::sendAll(const std::string& bytes, Clock::time_point until) {
     size_t sent = 0;
     while (sent < bytes.size()) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - Clock::now()).count();
-        if (left <= 0)
-            return CallResult::failure("timeout sending to the server");
-        pollfd p{fd_, POLLOUT, 0};
-        const int ready = ::poll(&p, 1, static_cast<int>(left));
-        if (ready < 0 && errno == EINTR)
-            continue;
-        if (ready < 0)
-            return CallResult::failure(errnoText("poll"));
-        if (ready == 0)
-            continue;
+        if (CallResult ready = waitReady(POLLOUT, until, "timeout sending to the server"); !ready)
+            return ready;
         const ssize_t n = ::send(fd_, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
         if (n < 0) {
             if (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK)
@@ -197,17 +202,8 @@ CallResult UaClient::sendAll(const std::string& bytes, Clock::time_point until) 
 CallResult UaClient::recvExact(char* out, size_t n, Clock::time_point until) {
     size_t got = 0;
     while (got < n) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - Clock::now()).count();
-        if (left <= 0)
-            return CallResult::failure("timeout waiting for the server");
-        pollfd p{fd_, POLLIN, 0};
-        const int ready = ::poll(&p, 1, static_cast<int>(left));
-        if (ready < 0 && errno == EINTR)
-            continue;
-        if (ready < 0)
-            return CallResult::failure(errnoText("poll"));
-        if (ready == 0)
-            continue;
+        if (CallResult ready = waitReady(POLLIN, until, "timeout waiting for the server"); !ready)
+            return ready;
         const ssize_t r = ::recv(fd_, out + got, n - got, 0);
         if (r == 0)
             return CallResult::failure("connection closed by the server");

@@ -97,6 +97,8 @@ private:
     CallResult receiveMessage(uint32_t requestId, Clock::time_point deadline, std::string& body,
                               std::string& messageType);
     CallResult readChunk(Clock::time_point deadline, std::string& chunk);
+    // Waits until the socket is ready for `events` (poll's), or fails with `timeoutText` at the deadline.
+    CallResult waitReady(short events, Clock::time_point deadline, const char* timeoutText);
     CallResult sendAll(const std::string& bytes, Clock::time_point deadline);
     CallResult recvExact(char* out, size_t n, Clock::time_point deadline);
     Clock::time_point deadline() const;
