@@ -64,14 +64,19 @@ class TestStationsOnOneServer : public QObject {
     };
     std::vector<Processo> m_estacoes, m_simuladores;
 
-    void iniciar(std::vector<Processo>& grupo, const QString& nome, const QString& programa,
-                 const QStringList& argumentos) {
-        grupo.push_back({nome, std::make_unique<QProcess>(), QString()});
-        QProcess& processo = *grupo.back().processo;
+    // A program of the test: offscreen, its error output with its output.
+    static void prepararProcesso(QProcess& processo) {
         QProcessEnvironment ambiente = QProcessEnvironment::systemEnvironment();
         ambiente.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         processo.setProcessEnvironment(ambiente);
         processo.setProcessChannelMode(QProcess::MergedChannels);
+    }
+
+    void iniciar(std::vector<Processo>& grupo, const QString& nome, const QString& programa,
+                 const QStringList& argumentos) {
+        grupo.push_back({nome, std::make_unique<QProcess>(), QString()});
+        QProcess& processo = *grupo.back().processo;
+        prepararProcesso(processo);
         const std::size_t indice = grupo.size() - 1;
         connect(&processo, &QProcess::readyRead, this, [&grupo, indice] {
             grupo[indice].saida += QString::fromUtf8(grupo[indice].processo->readAll());
@@ -324,10 +329,7 @@ private slots:
                  contar(QStringLiteral("select count(*) from zolta_pcp.etiqueta_caixa_pendente")));
         for (const auto& pendente : pendentes.rows) {
             QProcess reimpressao;
-            reimpressao.setProcessChannelMode(QProcess::MergedChannels);
-            QProcessEnvironment ambiente = QProcessEnvironment::systemEnvironment();
-            ambiente.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-            reimpressao.setProcessEnvironment(ambiente);
+            prepararProcesso(reimpressao);
             reimpressao.start(QStringLiteral(STATION_HOST_FILE),
                               {QStringLiteral("--database"), m_cluster.url(), QStringLiteral("--workstation"),
                                estacao(static_cast<int>(pendente[1].asInteger())),
