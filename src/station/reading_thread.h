@@ -123,6 +123,8 @@ public:
     // was asked for, the unavailability goes on to the caller. `passo` must leave nothing behind
     // when it fails (a transaction rolled back, a read).
     void aguardandoBanco(const QString& etapa, const std::function<void()>& passo);
+    // The line a record of this turn names: the last pre-label's, before any the selected line.
+    int linhaDoRegistro() const;
     static constexpr int kPausaBancoMs = 1000;
 
     // Links to the window, captured on the user-interface thread.
@@ -269,7 +271,6 @@ private:
     // `ultimaVez`, those it still refuses are written to the log in full.
     void GravarRegistrosAtrasados(bool ultimaVez = false);
     std::deque<records::TRegistroProducaoAutomatica> m_registrosAtrasados;
-    int linhaDoRegistro() const;
     // The production record of this turn's reading: its line and message, the reading, the
     // pre-label, the stock entry when one was written and the production date (the order is left to
     // each writer).

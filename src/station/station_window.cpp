@@ -9,6 +9,7 @@
 #include "module/window_keys.h"
 #include "station/equipment_acquisition.h"
 #include "station/error_codes.h"
+#include "station/line_controller.h"
 #include "station/main_table_model.h"
 #include "station/pending_labels.h"
 #include "station/station_queries.h"
@@ -71,7 +72,7 @@ TF_ProducaoAutomatizada::TF_ProducaoAutomatizada(QWidget* parent)
       m_fabricaAquisicao([](TThreadLeitura& thread) -> std::unique_ptr<TAquisicao> {
           // Lines with a line controller are driven through its tags, not by this equipment.
           if (thread.vEsteira == kAsuan)
-              return nullptr;
+              return std::make_unique<TAquisicaoControlador>(thread, QCoreApplication::applicationDirPath());
           return std::make_unique<TAquisicaoEquipamentos>(thread);
       }) {
     setObjectName(QStringLiteral("F_ProducaoAutomatizada"));

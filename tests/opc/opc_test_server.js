@@ -1,8 +1,11 @@
-// OPC UA server for the opc/ua client tests: node opc_test_server.js <port>
-// Variables live in the server's own namespace (index 1), with string identifiers:
-//   Linha01.Dados01 .. Linha01.Dados32  String data tags
-//   Linha01.DTR, Linha01.DSR            String handshake tags
-// Prints "READY <port>" once listening and exits when stdin closes.
+// A line controller's tags on OPC UA, for the tests and the demo:
+//   node opc_test_server.js <port> [line prefix ...]        (prefix: Linha01 when none is given)
+// Variables live in the server's own namespace (index 1), with string identifiers, per prefix P:
+//   P.DTR, P.DSR                  String handshake tags, "" at first
+//   P.Dados[0] .. P.Dados[31]     the controller's data tags: any scalar (a character code as a
+//                                 number, or a text), empty at first
+//   P.Dados01 .. P.Dados32        String tags for the client's own tests
+// Prints "READY <port> ns=<index>" once listening and exits when stdin closes.
 "use strict";
 const os = require("os");
 const path = require("path");
@@ -35,20 +38,27 @@ async function main() {
 
     const addressSpace = server.engine.addressSpace;
     const namespace = addressSpace.getOwnNamespace();
-    const folder = namespace.addFolder(addressSpace.rootFolder.objects, { browseName: "Linha01" });
-    const names = ["Linha01.DTR", "Linha01.DSR"];
-    for (let i = 1; i <= 32; ++i)
-        names.push("Linha01.Dados" + String(i).padStart(2, "0"));
-    for (const name of names) {
+    const prefixes = process.argv.length > 3 ? process.argv.slice(3) : ["Linha01"];
+    const addTag = (folder, name, dataType, value) => {
         const variable = namespace.addVariable({
             componentOf: folder,
             nodeId: "s=" + name,
             browseName: name,
-            dataType: "String",
+            dataType,
             accessLevel: "CurrentRead | CurrentWrite",
             userAccessLevel: "CurrentRead | CurrentWrite",
         });
-        variable.setValueFromSource(new Variant({ dataType: DataType.String, value: "" }));
+        variable.setValueFromSource(value);
+    };
+    for (const prefix of prefixes) {
+        const folder = namespace.addFolder(addressSpace.rootFolder.objects, { browseName: prefix });
+        const empty = new Variant({ dataType: DataType.String, value: "" });
+        addTag(folder, prefix + ".DTR", "String", empty);
+        addTag(folder, prefix + ".DSR", "String", empty);
+        for (let i = 0; i < 32; ++i)
+            addTag(folder, prefix + ".Dados[" + i + "]", "BaseDataType", new Variant({ dataType: DataType.Null }));
+        for (let i = 1; i <= 32; ++i)
+            addTag(folder, prefix + ".Dados" + String(i).padStart(2, "0"), "String", empty);
     }
 
     await server.start();

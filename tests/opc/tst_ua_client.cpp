@@ -1,6 +1,7 @@
 // The OPC UA client against a real server (tests/opc/opc_test_server.js on node-opcua) and
 // against a hostile peer that answers the handshake with broken messages.
 #include "opc/ua/ua_client.h"
+#include "opc_server_process.h"
 
 #include <QElapsedTimer>
 #include <QFileInfo>
@@ -32,13 +33,6 @@ template <typename F> auto runInWorker(F&& f) {
     return future.get();
 }
 
-quint16 freePort() {
-    QTcpServer probe;
-    if (!probe.listen(QHostAddress::LocalHost, 0))
-        return 0;
-    return probe.serverPort();
-}
-
 std::string acknowledge(uint32_t receive, uint32_t send) {
     Encoder e;
     e.writeRaw("ACKF");
@@ -56,59 +50,20 @@ std::string acknowledge(uint32_t receive, uint32_t send) {
 class TestUaClient : public QObject {
     Q_OBJECT
 
-    std::unique_ptr<QProcess> server_;
-    quint16 port_ = 0;
+    opctest::ServidorOpc server_{OPC_TEST_DIR};
 
-    QString endpoint() const { return QString("opc.tcp://127.0.0.1:%1").arg(port_); }
+    QString endpoint() const { return server_.endereco(); }
     ClientSettings settings(int timeoutMs = 3000) const {
         return ClientSettings{endpoint().toStdString(), timeoutMs};
     }
 
-    bool startServer() {
-        server_ = std::make_unique<QProcess>();
-        server_->setWorkingDirectory(OPC_TEST_DIR);
-        server_->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        server_->start("node", {QString(OPC_TEST_DIR) + "/opc_test_server.js", QString::number(port_)});
-        if (!server_->waitForStarted(5000))
-            return false;
-        QByteArray output;
-        QElapsedTimer timer;
-        timer.start();
-        while (timer.elapsed() < 60000 && server_->state() == QProcess::Running) {
-            server_->waitForReadyRead(200);
-            output += server_->readAllStandardOutput();
-            if (output.contains("READY " + QByteArray::number(port_)))
-                return true;
-        }
-        qWarning() << "test server did not start:" << output;
-        return false;
-    }
-
-    void stopServer(bool kill) {
-        if (!server_)
-            return;
-        if (kill) {
-            server_->kill();
-        } else {
-            server_->closeWriteChannel();
-            if (!server_->waitForFinished(5000))
-                server_->kill();
-        }
-        server_->waitForFinished(5000);
-        server_.reset();
-    }
-
 private slots:
     void initTestCase() {
-        // scripts/install-deps.sh installs both: a machine without them cannot run this test.
-        QVERIFY2(!QStandardPaths::findExecutable("node").isEmpty(), "node is not installed");
-        QVERIFY2(QFileInfo::exists(QString(OPC_TEST_DIR) + "/node_modules/node-opcua"),
-                 "node-opcua is not installed in tests/opc");
-        port_ = freePort();
-        QVERIFY(port_ != 0);
-        QVERIFY(startServer());
+        const QString missing = server_.faltando();
+        QVERIFY2(missing.isEmpty(), qPrintable(missing));
+        QVERIFY(server_.iniciar());
     }
-    void cleanupTestCase() { stopServer(false); }
+    void cleanupTestCase() { server_.parar(); }
 
     void writtenValuesAreReadBack() {
         UaClient writer(settings());
@@ -240,7 +195,7 @@ private slots:
         QVERIFY(client.connect().ok);
         QVERIFY(client.writeTag("Linha01.DSR", std::string("antes")).ok);
 
-        stopServer(true);
+        server_.parar(true);
         QElapsedTimer timer;
         timer.start();
         Value v;
@@ -253,7 +208,7 @@ private slots:
         QVERIFY(!client.connect().ok);
         QVERIFY(timer.elapsed() < 2000 + 500);
 
-        QVERIFY(startServer());
+        QVERIFY(server_.iniciar(server_.porta()));
         const CallResult again = client.connect();
         QVERIFY2(again.ok, again.error.c_str());
         QVERIFY(client.writeTag("Linha01.DSR", std::string("depois")).ok);

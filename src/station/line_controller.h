@@ -1,0 +1,98 @@
+#pragma once
+// Lines driven by their programmable controller: the box's reading string is held by the
+// controller, one character code per data tag, and two handshake tags say when a box is ready
+// (the identifier tag, "DTR") and whether the station is available (the write tag, "DSR").
+//
+// Set up on the user-interface thread when the reading thread is built (library, tag names,
+// connection, 34 tags); the reading thread polls the identifier tag and reads the data tags; the
+// handshake writes and the disconnection run on the user-interface thread. Every call on the
+// connection goes through one lock, so no read runs on an item the other thread is removing.
+
+#include "opc/opc_client.h"
+#include "station/opc_binding.h"
+#include "station/reading_thread.h"
+
+#include <QString>
+#include <array>
+#include <atomic>
+#include <mutex>
+#include <optional>
+#include <stdexcept>
+
+namespace station {
+
+// A tag that could not be read, or whose value is not what the station expects.
+class TErroTag : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+class TAquisicaoControlador : public TAquisicao {
+public:
+    // Channels of the handshake tags; the data tags are channels 0 to QtdeTagLeitura.
+    static constexpr int kCanalEscrita = 98;
+    static constexpr int kCanalIdentificador = 99;
+    static constexpr int kCanais = 100;
+    // While the identifier tag cannot be read, the poll waits this long between tries.
+    static constexpr int kPausaFalhaMs = 1000;
+
+    // `pastaBiblioteca`: the folder the OPC client library is loaded from (the host program's).
+    TAquisicaoControlador(TThreadLeitura& thread, QString pastaBiblioteca);
+    ~TAquisicaoControlador() override;
+
+    bool configurar() override;
+    QString obterLeitura() override { return ObterLeitura(); }
+    void desconectarThread() override { DesconectarThread(); }
+    void desconectarPerifericos() override {}
+    void aoParar() override;
+    void aoAguardar() override;
+    void aoSincronizar() override;
+
+    // Tag set-up (user-interface thread, from configurar()).
+    bool ConectaOPC(const QString& servidor);
+    void AdicionaTag(const QString& nome, int canal);
+    // The text as the value of the channel's tag; false (and a log line) when it did not go.
+    bool EscreveTag(int canal, const QString& texto);
+    // The channel's current value as text (empty when it holds nothing). Raises TErroTag when the
+    // read fails or the channel has no tag.
+    QString LeTag(int canal);
+    QString ObterLeitura();
+    void DesconectarThread();
+
+    // Tag names and connection state.
+    int QtdeTagLeitura = 0;
+    QString TagServer, TagIdent, TagRead, TagWrite;
+    int myconnectionhandle = -1;
+    int mygrouphandle = -1;
+    int mynumselecteditems = 0;
+    std::array<int32_t, kCanais> myitemhandle{};
+    std::array<OpcVariant, kCanais> myitemdata{};
+    int myquality = 0;
+    QByteArray mysvrname, mymachinename, mygroupname, myitemname;
+    bool myenablebuf = true;
+    int mybuffer = 100;
+    int32_t myrate = 0;
+    float mydeadband = 0.0f;
+
+private:
+    // An error row of the set-up (new key, the line, the text) and its line in the logs.
+    void registrarErro(const QString& erro, const QString& detalhe);
+    void removerTudo();
+    static QByteArray primeiros100(const QString& texto);
+
+    TThreadLeitura& m_thread;
+    QString m_pastaBiblioteca;
+    TBibliotecaOpc m_biblioteca;
+    // One call on the connection at a time (reads from the reading thread, writes and the
+    // disconnection from the user-interface thread).
+    std::recursive_mutex m_chamadas;
+    // Set by the first step of a stop: nothing more is written, reads end without a box.
+    std::atomic<bool> m_encerrando{false};
+    bool m_paradaEscrita = false;
+    // The identifier tag could not be read at the last poll: the outage was recorded once.
+    bool m_identificadorFalhando = false;
+    // What was read before the data tag that failed the last box, while DTR stays up.
+    std::optional<QString> m_dadosComFalha;
+};
+
+} // namespace station
