@@ -1,10 +1,13 @@
 // How long a box takes from the equipment's wire to the box cycle, with the real reading thread and
 // the line simulator over loopback: a reading string from line equipment, an error report answered
 // back (with its production record), and a packing-machine message (with its pre-label and line
-// lookups). The demo plant on the embedded engine.
+// lookups), and a box of a controller line (DTR raised on a real OPC UA server, the identifier and
+// the 32 data tags read through the OPC client library). The demo plant on the embedded engine.
 #include "db/plant_schema.h"
 #include "module/database_services.h"
 #include "module/module_library.h"
+#include "opc/ua/ua_client.h"
+#include "opc_server_process.h"
 #include "offscreen_benchmark_main.h"
 #include "simulated_equipment.h"
 #include "station/reading_thread.h"
@@ -138,5 +141,47 @@ void PackingMachineMessage(benchmark::State& state) {
     medirEntregas(state, *estacao, embaladora);
 }
 BENCHMARK(PackingMachineMessage)->Unit(benchmark::kMillisecond);
+
+// From DTR raised to the reading handed to the box cycle: the station's poll of the identifier tag
+// and its 32 reads of the data tags. The controller's own writes of the data, and the box cycle and
+// handshake after the handing, are outside the timing.
+void ControllerReading(benchmark::State& state) {
+    opctest::ServidorOpc servidor{QStringLiteral(OPC_TEST_DIR)};
+    if (!servidor.faltando().isEmpty() || !servidor.iniciar()) {
+        state.SkipWithError("the OPC UA test server could not start");
+        return;
+    }
+    const auto estacao = std::make_unique<Estacao>([&servidor](db::TDatabase& host) {
+        host.execute(QStringLiteral("update zolta_pcp.parametro_balanca set plc_tag_server = '%1'")
+                         .arg(servidor.endereco()));
+    });
+    estacao->iniciar(QStringLiteral("LINHA 01"));
+    opcua::UaClient controlador(opcua::ClientSettings{servidor.endereco().toStdString(), 3000});
+    controlador.connect();
+    const auto tag = [&](const char* nome) {
+        opcua::Value valor;
+        controlador.readTag(nome, valor);
+        const std::string* texto = std::get_if<std::string>(&valor);
+        return texto ? *texto : std::string();
+    };
+    const auto disponivel = [&] { return tag("Linha01.DSR") == "1" && tag("Linha01.DTR") != "1"; };
+    Estacao::esperar(disponivel);
+    qint64 n = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        Estacao::esperar(disponivel);
+        const QString leitura = linesim::leituraDaCaixa(caixa(100001 + n % 2));
+        for (int i = 0; i < 32; ++i)
+            controlador.writeTag("Linha01.Dados[" + std::to_string(i) + "]",
+                                 i < leitura.size() ? opcua::Value(int32_t(leitura.at(i).unicode()))
+                                                    : opcua::Value(std::string()));
+        const int alvo = static_cast<int>(++n);
+        state.ResumeTiming();
+        controlador.writeTag("Linha01.DTR", std::string("1"));
+        Estacao::esperar([&] { return estacao->entregues >= alvo; });
+    }
+    state.counters["handed_over"] = estacao->entregues;
+}
+BENCHMARK(ControllerReading)->Unit(benchmark::kMillisecond);
 
 } // namespace
