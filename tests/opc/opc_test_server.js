@@ -5,6 +5,7 @@
 //   P.Dados[0] .. P.Dados[31]     the controller's data tags: any scalar (a character code as a
 //                                 number, or a text), empty at first
 //   P.Dados01 .. P.Dados32        String tags for the client's own tests
+//   P.Sinal (Boolean), P.Numero (Int32)   handshake tags as some controllers keep them
 // Prints "READY <port> ns=<index>" once listening and exits when stdin closes.
 "use strict";
 const os = require("os");
@@ -59,6 +60,8 @@ async function main() {
             addTag(folder, prefix + ".Dados[" + i + "]", "BaseDataType", new Variant({ dataType: DataType.Null }));
         for (let i = 1; i <= 32; ++i)
             addTag(folder, prefix + ".Dados" + String(i).padStart(2, "0"), "String", empty);
+        addTag(folder, prefix + ".Sinal", "Boolean", new Variant({ dataType: DataType.Boolean, value: false }));
+        addTag(folder, prefix + ".Numero", "Int32", new Variant({ dataType: DataType.Int32, value: 0 }));
     }
 
     await server.start();
