@@ -217,6 +217,18 @@ private slots:
         QVERIFY(caixa(leituraDaCaixa(100003), {{31, int32_t(0)}}));
         QCOMPARE(registros(kAceita), 2);
 
+        // The 25-minute restart: the old thread says "0" and lets go, a new one connects, registers
+        // its tags again, says "1" and takes the next box.
+        QVERIFY(janela().TimerThread->isActive());
+        QPointer<station::TThreadLeitura> antiga = janela().threadAtual();
+        janela().TimerThreadTimer();
+        QCOMPARE(m_controlador->dsr(), QStringLiteral("0"));
+        QVERIFY(janela().threadAtual() != antiga.data());
+        QTRY_VERIFY_WITH_TIMEOUT(antiga.isNull(), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(m_controlador->dsr(), QStringLiteral("1"), 10000);
+        QVERIFY(caixa(leituraDaCaixa(100006)));
+        QCOMPARE(registros(kAceita), 3);
+
         // Stopped: the controller learns the station is gone.
         parar();
         QCOMPARE(m_controlador->dsr(), QStringLiteral("0"));
