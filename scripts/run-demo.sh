@@ -14,16 +14,26 @@
 # error labels of line 03) go to a raw-print listener standing in for the workstation's network
 # label printer and are kept, ZPL as sent, in var/etiquetas.zpl.
 #
-# --postgresql (first argument): the plant database on a PostgreSQL server instead of the file: a
-# private cluster in var/pg (loopback only, port STATION_DEMO_PG_PORT, 47432; run as the postgres
-# account when the script runs as root), started before and stopped after the run.
+# --postgresql: the plant database on a PostgreSQL server instead of the file: a private cluster in
+# var/pg (loopback only, port STATION_DEMO_PG_PORT, 47432; run as the postgres account when the script
+# runs as root), started before and stopped after the run.
+# --controller-line: the demo's controller line 01 instead of line 03: the controller's OPC UA server
+# (tests/opc/opc_test_server.js on node-opcua, at opc.tcp://127.0.0.1:47101, the demo workstation's
+# plc_tag_server) is started, the simulator plays line 01's pre-labels through its tags, and the
+# station reads them through the OPC client library. The server's output goes to var/opc-server.log.
+# Both options go before the host launcher's arguments, in any order.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 use_server=0
-if [ "${1:-}" = "--postgresql" ]; then
-  use_server=1
+controller_line=0
+while [ $# -gt 0 ]; do
+  case "$1" in
+    --postgresql) use_server=1 ;;
+    --controller-line) controller_line=1 ;;
+    *) break ;;
+  esac
   shift
-fi
+done
 "$root/scripts/install-deps.sh"
 "$root/scripts/build.sh" "$root/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSTATION_BUILD_TESTS=OFF
 database=${STATION_DEMO_DB:-$root/var/demo.db}
@@ -79,6 +89,14 @@ fi
 # ends, it is stopped (it then prints its summary so far) and waited for.
 simulator_pid=
 printer_pid=
+controller_pid=
+stop_controller() {
+  if [ -n "$controller_pid" ]; then
+    kill -TERM "$controller_pid" 2>/dev/null || true
+    wait "$controller_pid" 2>/dev/null || true
+    controller_pid=
+  fi
+}
 stop_simulator() {
   if [ -n "$simulator_pid" ]; then
     kill -TERM "$simulator_pid" 2>/dev/null || true
@@ -93,7 +111,7 @@ stop_printer() {
     printer_pid=
   fi
 }
-trap 'stop_simulator; stop_printer; stop_server' EXIT
+trap 'stop_simulator; stop_controller; stop_printer; stop_server' EXIT
 trap 'exit 130' INT
 trap 'exit 143' TERM
 
@@ -102,24 +120,53 @@ printer_log=$root/var/printsink.log
 "$root/build/bin/printsink" --listen "$printer_port" --output "$labels_file" >"$printer_log" 2>&1 &
 printer_pid=$!
 
-echo
-echo "== Simulador da linha 03: as pré-etiquetas livres da linha, uma a cada 250 ms =="
-echo "(saída completa em $simulator_log)"
-# It connects to the station's server on 127.0.0.1:47103 as soon as the station listens, plays the
-# 46 boxes in about 12 s, and waits 5 s for the last answers. Most are boxes of a product whose
-# destination separates 500 kg lots: the run fills one lot, pulling its samples, and opens the next.
-"$root/build/bin/linesim" torfresma --from-database "$database" --line 3 \
-  --bad-every 5 --faults erro1,garble --interval 250 --linger 5000 >"$simulator_log" 2>&1 &
-simulator_pid=$!
+line=3
+if [ "$controller_line" = 1 ]; then
+  line=1
+  controller_log=$root/var/opc-server.log
+  echo
+  echo "== Controlador da linha 01: servidor OPC UA em opc.tcp://127.0.0.1:47101 =="
+  (cd "$root/tests/opc" && exec node opc_test_server.js 47101 Linha01) >"$controller_log" 2>&1 &
+  controller_pid=$!
+  for _ in $(seq 1 300); do
+    grep -q '^READY' "$controller_log" 2>/dev/null && break
+    kill -0 "$controller_pid" 2>/dev/null || break
+    sleep 0.1
+  done
+  if ! grep -q '^READY' "$controller_log" 2>/dev/null; then
+    echo "O servidor OPC UA não iniciou; veja $controller_log" >&2
+    exit 1
+  fi
+  echo
+  echo "== Simulador da linha 01: as pré-etiquetas livres da linha pelas tags do controlador =="
+  echo "(saída completa em $simulator_log)"
+  # It writes each box's reading string into the controller's data tags and raises DTR once the
+  # station says it is available (DSR "1"); every fifth box is a bad one.
+  "$root/build/bin/linesim" controller --opc opc.tcp://127.0.0.1:47101 --tags Linha01 \
+    --from-database "$database" --line 1 --bad-every 5 --faults letter,garble --interval 250 \
+    --linger 5000 >"$simulator_log" 2>&1 &
+  simulator_pid=$!
+else
+  echo
+  echo "== Simulador da linha 03: as pré-etiquetas livres da linha, uma a cada 250 ms =="
+  echo "(saída completa em $simulator_log)"
+  # It connects to the station's server on 127.0.0.1:47103 as soon as the station listens, plays the
+  # 46 boxes in about 12 s, and waits 5 s for the last answers. Most are boxes of a product whose
+  # destination separates 500 kg lots: the run fills one lot, pulling its samples, and opens the next.
+  "$root/build/bin/linesim" torfresma --from-database "$database" --line 3 \
+    --bad-every 5 --faults erro1,garble --interval 250 --linger 5000 >"$simulator_log" 2>&1 &
+  simulator_pid=$!
+fi
 
 echo
 echo "== Estação de produção automática ($seconds s) =="
 status=0
 "$root/build/bin/station_host" --database "$database" --workstation "$workstation" \
-  --line 3 --start --run-for "$seconds" --summary \
+  --line "$line" --start --run-for "$seconds" --summary \
   --screenshot "${STATION_DEMO_SCREENSHOT:-$root/var/station.png}" "$@" || status=$?
 
 stop_simulator
+stop_controller
 stop_printer
 echo
 echo "== Impressora de etiquetas (tcp://127.0.0.1:$printer_port) =="

@@ -6,8 +6,9 @@
 //                                 number, or a text), empty at first
 //   P.Dados01 .. P.Dados32        String tags for the client's own tests
 //   P.Sinal (Boolean), P.Numero (Int32)   handshake tags as some controllers keep them
-// Prints "READY <port> ns=<index>" once listening and exits when stdin closes.
+// Prints "READY <port> ns=<index>" once listening; exits when its input pipe closes or on SIGTERM.
 "use strict";
+const fs = require("fs");
 const os = require("os");
 const path = require("path");
 const {
@@ -74,9 +75,15 @@ async function main() {
             process.exit(0);
         }
     };
-    process.stdin.on("end", stop);
-    process.stdin.on("close", stop);
-    process.stdin.resume();
+    process.on("SIGTERM", stop);
+    process.on("SIGINT", stop);
+    // A test holds a pipe to the server and closes it to stop it; a script starts it in the
+    // background (input from /dev/null) and stops it with a signal.
+    if (fs.fstatSync(0).isFIFO()) {
+        process.stdin.on("end", stop);
+        process.stdin.on("close", stop);
+        process.stdin.resume();
+    }
 }
 
 main().catch((err) => {
