@@ -36,8 +36,8 @@ enum {
 
 typedef struct OpcVariant {
     uint16_t vt;
-    int64_t integer; // OPC_VT_I4, OPC_VT_UI4, OPC_VT_I8; OPC_VT_BOOL: -1 true, 0 false
-    double real;     // OPC_VT_R8
+    int64_t integer;                      // OPC_VT_I4, OPC_VT_UI4, OPC_VT_I8; OPC_VT_BOOL: -1 true, 0 false
+    double real;                          // OPC_VT_R8
     char text[OPC_VARIANT_TEXT_CAPACITY]; // OPC_VT_BSTR
 } OpcVariant;
 

@@ -71,7 +71,9 @@ bool TAquisicaoControlador::configurar() {
         t.vERRO = ERROR_9993;
         registrarErro(t.vERRO, QString::fromUtf8(erro.what()));
     }
-    t.Monitoragem(QStringLiteral("Controlador da linha %1: %2 tags registradas").arg(TagServer).arg(mynumselecteditems));
+    t.Monitoragem(QStringLiteral("Controlador da linha %1: %2 tags registradas")
+                      .arg(TagServer)
+                      .arg(mynumselecteditems));
     return true;
 }
 
@@ -114,7 +116,9 @@ void TAquisicaoControlador::AdicionaTag(const QString& nome, int canal) {
     myitemhandle[static_cast<std::size_t>(canal)] = handle;
     if (handle == -1) {
         m_thread.vERRO = ERROR_9996;
-        registrarErro(m_thread.vERRO, QStringLiteral("%1 (canal %2): %3").arg(nome).arg(canal).arg(m_biblioteca.ultimoErro()));
+        registrarErro(
+            m_thread.vERRO,
+            QStringLiteral("%1 (canal %2): %3").arg(nome).arg(canal).arg(m_biblioteca.ultimoErro()));
     }
 }
 
@@ -169,7 +173,8 @@ QString TAquisicaoControlador::LeTag(int canal) {
 QString TAquisicaoControlador::ObterLeitura() {
     TThreadLeitura& t = m_thread;
     t.Monitoragem(QStringLiteral("Inicio GetValue"));
-    t.Monitoragem(QStringLiteral("Info: Aguardando DTR = 1 para inciar leitura da tag's \"GetValue myitemdata99\""));
+    t.Monitoragem(
+        QStringLiteral("Info: Aguardando DTR = 1 para inciar leitura da tag's \"GetValue myitemdata99\""));
     if (m_encerrando || t.terminacaoSolicitada())
         return QString();
 
@@ -211,12 +216,14 @@ QString TAquisicaoControlador::ObterLeitura() {
                     bool inteiro = false;
                     const int codigo = valor.toInt(&inteiro);
                     if (!inteiro || codigo < 0 || codigo > 0xFFFF)
-                        throw TErroTag(QStringLiteral("\"%1\" não é um código de caractere").arg(valor).toStdString());
+                        throw TErroTag(
+                            QStringLiteral("\"%1\" não é um código de caractere").arg(valor).toStdString());
                     // A controller's number tags cannot be empty: 0 marks an unused one.
                     if (codigo != 0)
                         leitura += QChar(static_cast<char16_t>(codigo));
                 }
-                t.Monitoragem(QStringLiteral("\"GetValue myitemdata%1\" : valor retornado %2").arg(n).arg(valor));
+                t.Monitoragem(
+                    QStringLiteral("\"GetValue myitemdata%1\" : valor retornado %2").arg(n).arg(valor));
             }
             t.Monitoragem(QStringLiteral("String Lida Atual = ") + leitura);
             t.Monitoragem(QStringLiteral("FStringAnterior = ") + t.FStringAnterior);

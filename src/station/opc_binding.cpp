@@ -9,13 +9,17 @@
 namespace station {
 
 const QStringList& TBibliotecaOpc::pontosDeEntrada() {
-    static const QStringList nomes{
-        QStringLiteral("_ConnectOPC@12"),    QStringLiteral("_AddOPCGroup@16"),
-        QStringLiteral("_AddOPCItem@12"),    QStringLiteral("_ReadOPCItem@24"),
-        QStringLiteral("_WriteOPCItem@20"),  QStringLiteral("_RemoveOPCItem@12"),
-        QStringLiteral("_RemoveOPCGroup@8"), QStringLiteral("_DisconnectOPC@4"),
-        QStringLiteral("_NumberOfOPCItems@4"), QStringLiteral("_GetOPCItemName@16"),
-        QStringLiteral("_ConvertFileTimeToVBDate@8")};
+    static const QStringList nomes{QStringLiteral("_ConnectOPC@12"),
+                                   QStringLiteral("_AddOPCGroup@16"),
+                                   QStringLiteral("_AddOPCItem@12"),
+                                   QStringLiteral("_ReadOPCItem@24"),
+                                   QStringLiteral("_WriteOPCItem@20"),
+                                   QStringLiteral("_RemoveOPCItem@12"),
+                                   QStringLiteral("_RemoveOPCGroup@8"),
+                                   QStringLiteral("_DisconnectOPC@4"),
+                                   QStringLiteral("_NumberOfOPCItems@4"),
+                                   QStringLiteral("_GetOPCItemName@16"),
+                                   QStringLiteral("_ConvertFileTimeToVBDate@8")};
     return nomes;
 }
 
@@ -33,7 +37,8 @@ TBibliotecaOpc::~TBibliotecaOpc() {
 bool TBibliotecaOpc::carregar(const QString& pasta, QString* erro) {
     const QString arquivo = QDir(pasta).filePath(kArquivoBiblioteca);
     if (!QFileInfo::exists(arquivo)) {
-        *erro = QStringLiteral("Ocorreu uma falha na carga da biblioteca dinâmica \"%1\"!").arg(kNomeBiblioteca);
+        *erro =
+            QStringLiteral("Ocorreu uma falha na carga da biblioteca dinâmica \"%1\"!").arg(kNomeBiblioteca);
         return false;
     }
     void* handle = dlopen(QFile::encodeName(arquivo).constData(), RTLD_NOW | RTLD_LOCAL);

@@ -40,7 +40,7 @@ public:
         m_processo->setWorkingDirectory(m_pasta);
         m_processo->setProcessChannelMode(QProcess::ForwardedErrorChannel);
         m_processo->start(QStringLiteral("node"), QStringList{m_pasta + QStringLiteral("/opc_test_server.js"),
-                                                               QString::number(m_porta)} +
+                                                              QString::number(m_porta)} +
                                                       m_prefixos);
         if (!m_processo->waitForStarted(5000))
             return false;

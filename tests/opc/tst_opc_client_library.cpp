@@ -87,11 +87,14 @@ private slots:
         QTest::addColumn<qint64>("inteiroLido");
         QTest::addColumn<QString>("textoLido");
         QTest::newRow("text") << "Linha01.DTR" << texto("1") << int(OPC_VT_BSTR) << qint64(0) << "1";
-        QTest::newRow("character code") << "Linha01.Dados[0]" << inteiro(65) << int(OPC_VT_I4) << qint64(65) << "";
-        QTest::newRow("text into a flag") << "Linha01.Sinal" << texto("1") << int(OPC_VT_BOOL) << qint64(-1) << "";
-        QTest::newRow("text into a number") << "Linha01.Numero" << texto("7") << int(OPC_VT_I4) << qint64(7) << "";
-        QTest::newRow("accented text") << "Linha01.Dados01" << texto("Lingüiça") << int(OPC_VT_BSTR) << qint64(0)
-                                       << "Lingüiça";
+        QTest::newRow("character code")
+            << "Linha01.Dados[0]" << inteiro(65) << int(OPC_VT_I4) << qint64(65) << "";
+        QTest::newRow("text into a flag")
+            << "Linha01.Sinal" << texto("1") << int(OPC_VT_BOOL) << qint64(-1) << "";
+        QTest::newRow("text into a number")
+            << "Linha01.Numero" << texto("7") << int(OPC_VT_I4) << qint64(7) << "";
+        QTest::newRow("accented text")
+            << "Linha01.Dados01" << texto("Lingüiça") << int(OPC_VT_BSTR) << qint64(0) << "Lingüiça";
     }
     void valuesBothWays() {
         QFETCH(QString, tag);
@@ -116,8 +119,9 @@ private slots:
         QCOMPARE(QString::fromUtf8(lido.text), textoLido);
         QCOMPARE(qualidade, int32_t(OPC_QUALITY_GOOD));
         // The source time as a day count, within a minute of now.
-        const double agora = QDateTime(QDate(1899, 12, 30), QTime(0, 0), Qt::UTC)
-                                 .msecsTo(QDateTime::currentDateTimeUtc()) / 86400000.0;
+        const double agora =
+            QDateTime(QDate(1899, 12, 30), QTime(0, 0), Qt::UTC).msecsTo(QDateTime::currentDateTimeUtc()) /
+            86400000.0;
         QVERIFY(std::abs(m_opc.ConvertFileTimeToVBDate(horario) - agora) < 1.0 / 1440);
         QCOMPARE(m_opc.NumberOfOPCItems(conexao), 1);
         char nome[101] = {};
@@ -139,7 +143,8 @@ private slots:
         QVERIFY(conexao != -1);
         const int32_t grupo = m_opc.AddOPCGroup(conexao, "", nullptr, nullptr);
         QCOMPARE(m_opc.AddOPCItem(conexao, grupo, "Linha01.NaoExiste"), -1);
-        QVERIFY2(m_opc.ultimoErro().contains(QStringLiteral("BadNodeIdUnknown")), qPrintable(m_opc.ultimoErro()));
+        QVERIFY2(m_opc.ultimoErro().contains(QStringLiteral("BadNodeIdUnknown")),
+                 qPrintable(m_opc.ultimoErro()));
         const int32_t item = m_opc.AddOPCItem(conexao, grupo, "Linha01.Dados02");
 
         const OpcVariant anterior = texto("anterior");
@@ -163,7 +168,8 @@ private slots:
         QVERIFY(!m_opc.ultimoErro().isEmpty());
         QVERIFY(m_servidor.iniciar(m_servidor.porta()));
         // A restarted server holds its tags' first values again.
-        QTRY_VERIFY_WITH_TIMEOUT(m_opc.ReadOPCItem(conexao, grupo, item, &lido, nullptr, nullptr) == 0, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(m_opc.ReadOPCItem(conexao, grupo, item, &lido, nullptr, nullptr) == 0,
+                                 10000);
         QCOMPARE(int(lido.vt), int(OPC_VT_BSTR));
         QCOMPARE(QString::fromUtf8(lido.text), QString());
         m_opc.DisconnectOPC(conexao);

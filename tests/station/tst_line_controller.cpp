@@ -29,7 +29,8 @@ QString leituraDaCaixa(int preEtiqueta, const QString& gramas = QStringLiteral("
 // The controller's side of the tags, over its own session.
 class Controlador {
 public:
-    explicit Controlador(const QString& endereco) : m_cliente(opcua::ClientSettings{endereco.toStdString(), 3000}) {}
+    explicit Controlador(const QString& endereco)
+        : m_cliente(opcua::ClientSettings{endereco.toStdString(), 3000}) {}
     bool conectar() { return m_cliente.connect().ok; }
     QString ler(const QString& tag) {
         opcua::Value valor;
@@ -86,7 +87,8 @@ class TestLineController : public QObject {
     }
     int registros(const QString& mensagem) {
         return static_cast<int>(
-            valor(QStringLiteral("select count(*) from zolta_pcp.producao_automatica where mensagem_erro = :mensagem"),
+            valor(QStringLiteral(
+                      "select count(*) from zolta_pcp.producao_automatica where mensagem_erro = :mensagem"),
                   mensagem)
                 .asInteger());
     }
@@ -111,13 +113,16 @@ class TestLineController : public QObject {
     }
     // Raises DTR over the reading and waits until the station took it and is available again.
     bool caixa(const QString& leitura, const QMap<int, opcua::Value>& trocas = {}) {
-        const int antes = static_cast<int>(valor(QStringLiteral("select count(*) from zolta_pcp.producao_automatica")).asInteger());
+        const int antes = static_cast<int>(
+            valor(QStringLiteral("select count(*) from zolta_pcp.producao_automatica")).asInteger());
         m_controlador->carregar(leitura, trocas);
         m_controlador->levantarDtr();
         return QTest::qWaitFor(
             [&] {
-                return valor(QStringLiteral("select count(*) from zolta_pcp.producao_automatica")).asInteger() > antes &&
-                       m_controlador->dtr() == QLatin1String("0") && m_controlador->dsr() == QLatin1String("1");
+                return valor(QStringLiteral("select count(*) from zolta_pcp.producao_automatica"))
+                               .asInteger() > antes &&
+                       m_controlador->dtr() == QLatin1String("0") &&
+                       m_controlador->dsr() == QLatin1String("1");
             },
             10000);
     }
@@ -174,11 +179,11 @@ private slots:
 
         QVERIFY(caixa(leituraDaCaixa(100001)));
         QCOMPARE(registros(kAceita), 1);
-        const db::ResultSet caixaGravada = m_estacao->host().execute(QStringLiteral(
-            "select pa.string_plc, pa.id_linha_producao, le.peso, le.numero_caixa\n"
-            "  from zolta_pcp.producao_automatica pa\n"
-            "  join zolta_pcp.lote_entrada le on le.id_lote_entrada = pa.id_lote_entrada\n"
-            " where pa.id_pre_etiqueta = 100001"));
+        const db::ResultSet caixaGravada = m_estacao->host().execute(
+            QStringLiteral("select pa.string_plc, pa.id_linha_producao, le.peso, le.numero_caixa\n"
+                           "  from zolta_pcp.producao_automatica pa\n"
+                           "  join zolta_pcp.lote_entrada le on le.id_lote_entrada = pa.id_lote_entrada\n"
+                           " where pa.id_pre_etiqueta = 100001"));
         QCOMPARE(caixaGravada.rows.size(), size_t(1));
         QCOMPARE(caixaGravada.rows[0][0].asString(), leituraDaCaixa(100001));
         QCOMPARE(caixaGravada.rows[0][1].asInteger(), 1);
@@ -259,12 +264,14 @@ private slots:
         QTest::addColumn<QString>("registro"); // the error record left, if any
         QTest::addColumn<QString>("aviso");    // the warning box shown, if any
         QTest::addColumn<bool>("executando");
-        QTest::newRow("library file missing") << QString() << true << station::ERROR_9994 << QString() << false;
+        QTest::newRow("library file missing")
+            << QString() << true << station::ERROR_9994 << QString() << false;
         QTest::newRow("no tag parameters for the workstation")
             << QStringLiteral("delete from zolta_pcp.parametro_balanca") << false << QString()
             << QStringLiteral(".:: Advertência ::. | ") + station::ERROR_9995 << false;
         QTest::newRow("controller not reachable")
-            << QStringLiteral("update zolta_pcp.parametro_balanca set plc_tag_server = 'opc.tcp://127.0.0.1:1'")
+            << QStringLiteral(
+                   "update zolta_pcp.parametro_balanca set plc_tag_server = 'opc.tcp://127.0.0.1:1'")
             << false << QString() << QStringLiteral(".:: Advertência ::. | ") + station::ERROR_9995 << false;
         QTest::newRow("data tag unknown to the controller")
             << QStringLiteral("update zolta_pcp.parametro_balanca set plc_tag_read_item1 = 'Linha01.Outros'")
