@@ -9,6 +9,7 @@
 #include <QSocketNotifier>
 #include <QTextStream>
 #include <QTime>
+#include <QUrl>
 #include <csignal>
 #include <fcntl.h>
 #include <functional>
@@ -82,6 +83,8 @@ public:
     virtual QString enviar(const Caixa& caixa) = 0;
     // Called every 100 ms: reports connections made and lost, and answers.
     virtual void observar() {}
+    // What the summary adds after the answers (", 2 not taken").
+    virtual QString resumo() const { return QString(); }
     int respostas = 0;
 };
 
@@ -349,6 +352,103 @@ private:
     int m_caixa = 0;
 };
 
+class ModoControlador : public Modo {
+public:
+    ModoControlador(QString endereco, QString prefixo, int esperaTomadaMs)
+        : m_endereco(std::move(endereco)), m_prefixo(std::move(prefixo)) {
+        m_controlador.setEsperaTomadaMs(esperaTomadaMs);
+    }
+    ~ModoControlador() override {
+        // A box left up would keep the station from ever seeing the next run's first one.
+        if (m_controlador.baixarDtr())
+            linha(QStringLiteral("%1.DTR lowered on the way out").arg(m_prefixo));
+    }
+    QString nome() const override { return QStringLiteral("controller"); }
+    QStringList falhas() const override {
+        return {QStringLiteral("drop"), QStringLiteral("garble"), QStringLiteral("silent"),
+                QStringLiteral("twice"), QStringLiteral("letter")};
+    }
+    QStringList falhasPadrao() const override {
+        return {QStringLiteral("letter"), QStringLiteral("garble"), QStringLiteral("twice"),
+                QStringLiteral("silent"), QStringLiteral("drop")};
+    }
+    bool iniciar() override {
+        QObject::connect(&m_controlador, &ControladorLinha::caixaTomada, [this] {
+            ++respostas;
+            linha(QStringLiteral("answer: taken by the station (DTR 0)"));
+        });
+        QObject::connect(&m_controlador, &ControladorLinha::caixaNaoTomada, [this](int esperouMs) {
+            ++m_naoTomadas;
+            linha(QStringLiteral("not taken in %1 ms; DTR lowered").arg(esperouMs));
+        });
+        QObject::connect(&m_controlador, &ControladorLinha::caixaRepetida,
+                         [] { linha(QStringLiteral("the same data raised again (DTR 1)")); });
+        linha(QStringLiteral("connecting to the line controller at %1, tags %2.DTR, %2.DSR, %2.Dados[0..%3]")
+                  .arg(m_endereco, m_prefixo)
+                  .arg(ControladorLinha::kTagsDados - 1));
+        // Keeps trying once a second until the controller is there.
+        m_controlador.conectar(m_endereco, m_prefixo);
+        return true;
+    }
+    bool pronto() const override { return m_controlador.pronto(); }
+    QString aguardando() const override {
+        if (!m_controlador.conectado())
+            return QStringLiteral("waiting for the line controller at %1").arg(m_endereco);
+        if (!m_controlador.erro().isEmpty())
+            return QStringLiteral("waiting: %1").arg(m_controlador.erro());
+        return QStringLiteral("waiting for the station on %1 (DSR %2, DTR %3)")
+            .arg(m_prefixo, visivel(m_controlador.dsr()), visivel(m_controlador.dtr()));
+    }
+    QString enviar(const Caixa& caixa) override {
+        const QString& falha = caixa.falha;
+        const QString leitura =
+            falha == QLatin1String("garble") ? embaralhar(leituraDaCaixa(caixa)) : leituraDaCaixa(caixa);
+        if (!m_controlador.enviarCaixa(caixa))
+            return QStringLiteral("not sent: %1").arg(m_controlador.erro());
+        const QString dados = QStringLiteral("%1.Dados").arg(m_prefixo);
+        if (falha == QLatin1String("silent"))
+            return QStringLiteral("nothing sent");
+        if (falha == QLatin1String("drop"))
+            return QStringLiteral("DTR 1 over empty %1[0..%2] (the box's data lost)")
+                .arg(dados)
+                .arg(ControladorLinha::kTagsDados - 1);
+        QString enviado =
+            QStringLiteral("sent %1 on %2[0..%3]").arg(visivel(leitura), dados).arg(leitura.size() - 1);
+        if (falha == QLatin1String("letter"))
+            enviado +=
+                QStringLiteral(", the text \"A\" in %1[%2]").arg(dados).arg(ControladorLinha::kIndiceLetra);
+        enviado += QStringLiteral(", DTR 1");
+        if (falha == QLatin1String("twice"))
+            enviado += QStringLiteral(" (raised again once taken)");
+        return enviado;
+    }
+    void observar() override {
+        const bool conectado = m_controlador.conectado();
+        if (conectado != m_conectado) {
+            m_conectado = conectado;
+            if (conectado)
+                linha(QStringLiteral("connected to the line controller at %1").arg(m_endereco));
+            else
+                linha(QStringLiteral("connection to the line controller lost (%1); connecting again")
+                          .arg(m_controlador.erro()));
+        }
+        // A tag the controller refuses (a wrong prefix, say) is said once, not every 100 ms.
+        const QString erro = conectado ? m_controlador.erro() : QString();
+        if (erro != m_erro && !erro.isEmpty())
+            linha(QStringLiteral("controller: %1").arg(erro));
+        m_erro = erro;
+    }
+    QString resumo() const override { return QStringLiteral(", %1 not taken").arg(m_naoTomadas); }
+
+private:
+    ControladorLinha m_controlador;
+    QString m_endereco;
+    QString m_prefixo;
+    bool m_conectado = false;
+    QString m_erro;
+    int m_naoTomadas = 0;
+};
+
 // ---- the run -----------------------------------------------------------------------------------
 
 // Plays the boxes one by one at the interval, waiting while the equipment cannot send, then waits
@@ -376,7 +476,7 @@ public:
               << m_enviadas - comFalha << " good, " << comFalha << " with faults";
         if (!falhas.isEmpty())
             out() << " (" << falhas.join(QStringLiteral(", ")) << ')';
-        out() << "; " << m_modo.respostas << " answer(s)" << Qt::endl;
+        out() << "; " << m_modo.respostas << " answer(s)" << m_modo.resumo() << Qt::endl;
     }
 
 private:
@@ -504,12 +604,14 @@ const char* const kDescricao =
     "  aplipack      a packing machine the station connects to; sends each box's message\n"
     "  scale-reader  a scale (network or serial) that streams the box's weight and a barcode reader\n"
     "                (serial, on a pseudo-terminal) that sends the pre-label's packet\n"
+    "  controller    a line controller's side of its OPC UA tags: each box's character codes on\n"
+    "                PREFIX.Dados[0..31], then PREFIX.DTR \"1\" once the station's PREFIX.DSR is \"1\"\n"
     "\n"
     "Boxes come from --scenario FILE (one box a line: preetiqueta=100025 alfa=A100025 produto=1005\n"
     "pecas=12 peso=19.87 falha=twice) or from the unused pre-labels of --from-database FILE (of one\n"
     "production line with --line N).\n"
     "Faults: drop garble silent twice erro1..erro4 (torfresma) noleido (aplipack) short\n"
-    "(scale-reader).";
+    "(scale-reader) letter (controller).";
 
 } // namespace
 
@@ -523,8 +625,8 @@ int main(int argc, char** argv) {
                                    QStringLiteral("Shows this help."));
     parser.addOption(ajuda);
     parser.addPositionalArgument(QStringLiteral("mode"),
-                                 QStringLiteral("torfresma, aplipack or scale-reader"),
-                                 QStringLiteral("torfresma|aplipack|scale-reader"));
+                                 QStringLiteral("torfresma, aplipack, scale-reader or controller"),
+                                 QStringLiteral("torfresma|aplipack|scale-reader|controller"));
     parser.addOptions({
         {QStringLiteral("connect"), QStringLiteral("torfresma: the station's server (127.0.0.1:47103)."),
          QStringLiteral("HOST:PORT")},
@@ -538,6 +640,15 @@ int main(int argc, char** argv) {
         {QStringLiteral("reader-serial"),
          QStringLiteral("scale-reader: the reader's pseudo-terminal link (/tmp/zolta_demo_leitor)."),
          QStringLiteral("LINK")},
+        {QStringLiteral("opc"),
+         QStringLiteral("controller: the line controller's OPC UA server (opc.tcp://127.0.0.1:47101)."),
+         QStringLiteral("URL")},
+        {QStringLiteral("tags"), QStringLiteral("controller: the line's tag prefix (Linha01)."),
+         QStringLiteral("PREFIX")},
+        {QStringLiteral("take-timeout"),
+         QStringLiteral("controller: how long a raised box waits for the station before DTR is lowered "
+                        "(3000)."),
+         QStringLiteral("MS")},
         {QStringLiteral("scenario"), QStringLiteral("The boxes, from a scenario file."),
          QStringLiteral("FILE")},
         {QStringLiteral("from-database"),
@@ -560,7 +671,9 @@ int main(int argc, char** argv) {
          QStringLiteral("MS")},
         {QStringLiteral("start-delay"), QStringLiteral("Wait before the first box (0)."),
          QStringLiteral("MS")},
-        {QStringLiteral("linger"), QStringLiteral("Wait for answers after the last box, then end (2000)."),
+        {QStringLiteral("linger"),
+         QStringLiteral("Wait for answers after the last box, then end (2000; controller: the take timeout "
+                        "and 1000 more)."),
          QStringLiteral("MS")},
     });
 
@@ -582,7 +695,7 @@ int main(int argc, char** argv) {
         if (posicionais.size() != 1)
             throw ErroUso{
                 posicionais.isEmpty()
-                    ? QStringLiteral("which mode? torfresma, aplipack or scale-reader")
+                    ? QStringLiteral("which mode? torfresma, aplipack, scale-reader or controller")
                     : QStringLiteral("one mode only, not \"%1\"").arg(posicionais.join(QLatin1Char(' ')))};
         const QString nomeModo = posicionais.first();
         somenteEm(parser, nomeModo, QStringLiteral("torfresma"), {QStringLiteral("connect")});
@@ -590,10 +703,17 @@ int main(int argc, char** argv) {
         somenteEm(
             parser, nomeModo, QStringLiteral("scale-reader"),
             {QStringLiteral("scale-tcp"), QStringLiteral("scale-serial"), QStringLiteral("reader-serial")});
+        somenteEm(parser, nomeModo, QStringLiteral("controller"),
+                  {QStringLiteral("opc"), QStringLiteral("tags"), QStringLiteral("take-timeout")});
         intervalo = inteiro(parser, QStringLiteral("interval"),
                             nomeModo == QLatin1String("scale-reader") ? 7500 : 1000, 1, 3600000);
         atraso = inteiro(parser, QStringLiteral("start-delay"), 0, 0, 3600000);
-        esperaFinal = inteiro(parser, QStringLiteral("linger"), 2000, 0, 3600000);
+        const int esperaTomada = inteiro(parser, QStringLiteral("take-timeout"),
+                                         ControladorLinha::kEsperaTomadaPadraoMs, 1, 3600000);
+        // Long enough to see what became of the last box.
+        esperaFinal =
+            inteiro(parser, QStringLiteral("linger"),
+                    nomeModo == QLatin1String("controller") ? esperaTomada + 1000 : 2000, 0, 3600000);
 
         if (nomeModo == QLatin1String("torfresma")) {
             QString host = QStringLiteral("127.0.0.1");
@@ -624,9 +744,25 @@ int main(int argc, char** argv) {
                                        : QStringLiteral("/tmp/zolta_demo_leitor");
             modo = std::make_unique<ModoBalancaLeitor>(
                 portaBalanca, parser.value(QStringLiteral("scale-serial")), leitor, intervalo);
+        } else if (nomeModo == QLatin1String("controller")) {
+            const QString endereco = parser.isSet(QStringLiteral("opc"))
+                                         ? parser.value(QStringLiteral("opc"))
+                                         : QStringLiteral("opc.tcp://127.0.0.1:47101");
+            const QUrl url(endereco, QUrl::StrictMode);
+            if (!url.isValid() || url.scheme() != QLatin1String("opc.tcp") || url.host().isEmpty() ||
+                url.port() <= 0)
+                throw ErroUso{QStringLiteral("--opc takes opc.tcp://HOST:PORT, not \"%1\"").arg(endereco)};
+            const QString prefixo = parser.isSet(QStringLiteral("tags"))
+                                        ? parser.value(QStringLiteral("tags"))
+                                        : QStringLiteral("Linha01");
+            if (prefixo.isEmpty() || prefixo.contains(QLatin1Char(' ')))
+                throw ErroUso{QStringLiteral("--tags takes a line's tag prefix such as Linha01, not \"%1\"")
+                                  .arg(prefixo)};
+            modo = std::make_unique<ModoControlador>(endereco, prefixo, esperaTomada);
         } else {
             throw ErroUso{
-                QStringLiteral("unknown mode \"%1\" (torfresma, aplipack or scale-reader)").arg(nomeModo)};
+                QStringLiteral("unknown mode \"%1\" (torfresma, aplipack, scale-reader or controller)")
+                    .arg(nomeModo)};
         }
 
         const bool deArquivo = parser.isSet(QStringLiteral("scenario"));

@@ -19,7 +19,7 @@ namespace {
 const QStringList kFalhas{QStringLiteral("drop"),  QStringLiteral("garble"), QStringLiteral("silent"),
                           QStringLiteral("twice"), QStringLiteral("erro1"),  QStringLiteral("erro2"),
                           QStringLiteral("erro3"), QStringLiteral("erro4"),  QStringLiteral("noleido"),
-                          QStringLiteral("short")};
+                          QStringLiteral("short"), QStringLiteral("letter")};
 
 // The widest numbers the wire formats have room for.
 constexpr qint64 kMaiorPreEtiqueta = 9999999999;

@@ -1,8 +1,9 @@
 // The pieces of equipment: line equipment (TCP client), packing machine and network scale (TCP
-// servers), and serial devices on pseudo-terminal pairs.
+// servers), serial devices on pseudo-terminal pairs, and a line controller's side of its OPC UA tags.
 #include "simulated_equipment.h"
 
 #include "common/code_page.h"
+#include "opc/ua/ua_client.h"
 
 #include <QEventLoop>
 #include <QFile>
@@ -16,6 +17,7 @@
 #include <pty.h>
 #include <termios.h>
 #include <unistd.h>
+#include <variant>
 
 namespace linesim {
 
@@ -339,6 +341,226 @@ void DispositivoSerial::lerEquipamento() {
             if (m_leitura)
                 m_leitura->setEnabled(false);
         return;
+    }
+}
+
+// ---- a line controller's tags -----------------------------------------------------------------
+
+namespace {
+
+const QString kUm = QStringLiteral("1");
+const QString kZero = QStringLiteral("0");
+
+QString texto(const opcua::Value& valor) {
+    return std::visit(
+        [](const auto& v) -> QString {
+            using T = std::decay_t<decltype(v)>;
+            if constexpr (std::is_same_v<T, std::monostate>)
+                return QString();
+            else if constexpr (std::is_same_v<T, std::string>)
+                return QString::fromStdString(v);
+            else if constexpr (std::is_same_v<T, bool>)
+                return v ? kUm : kZero;
+            else
+                return QString::number(v);
+        },
+        valor);
+}
+
+} // namespace
+
+ControladorLinha::ControladorLinha(QObject* parent) : QObject(parent) {
+    m_ritmo.setInterval(kRitmoMs);
+    connect(&m_ritmo, &QTimer::timeout, this, &ControladorLinha::acompanhar);
+}
+
+ControladorLinha::~ControladorLinha() {
+    // Whoever listens may be on its way out too.
+    blockSignals(true);
+    baixarDtr();
+}
+
+bool ControladorLinha::conectar(const QString& endereco, const QString& prefixo, int timeoutMs) {
+    desconectar();
+    m_prefixo = prefixo;
+    opcua::ClientSettings ajustes;
+    ajustes.endpointUrl = endereco.toStdString();
+    ajustes.timeoutMs = timeoutMs;
+    m_cliente = std::make_unique<opcua::UaClient>(std::move(ajustes));
+    m_ritmo.start();
+    return tentarConectar();
+}
+
+void ControladorLinha::desconectar() {
+    m_ritmo.stop();
+    if (m_cliente) {
+        baixarDtr();
+        m_cliente->disconnect();
+    }
+    m_estado = Estado::Livre;
+    m_dsr.clear();
+    m_dtr.clear();
+    if (std::exchange(m_conectado, false))
+        emit conexaoMudou(false);
+}
+
+bool ControladorLinha::tentarConectar() {
+    m_ultimaTentativa.start();
+    const opcua::CallResult r = m_cliente->connect();
+    if (!r) {
+        m_erro = QString::fromStdString(r.error);
+        return false;
+    }
+    m_erro.clear();
+    m_conectado = true;
+    emit conexaoMudou(true);
+    lerSinais();
+    return m_conectado;
+}
+
+void ControladorLinha::falhou(const QString& erro) {
+    m_erro = erro;
+    if (m_cliente->isConnected())
+        return;
+    // A controller that restarts holds none of this side's box any more.
+    m_cliente->disconnect();
+    m_estado = Estado::Livre;
+    m_dsr.clear();
+    m_dtr.clear();
+    if (std::exchange(m_conectado, false))
+        emit conexaoMudou(false);
+}
+
+bool ControladorLinha::lerSinais() {
+    opcua::NodeId dsr;
+    opcua::NodeId dtr;
+    m_cliente->nodeForTag((m_prefixo + QStringLiteral(".DSR")).toStdString(), dsr);
+    m_cliente->nodeForTag((m_prefixo + QStringLiteral(".DTR")).toStdString(), dtr);
+    std::vector<opcua::DataValue> valores;
+    if (const opcua::CallResult r = m_cliente->read({dsr, dtr}, valores); !r) {
+        falhou(QString::fromStdString(r.error));
+        return false;
+    }
+    for (int i = 0; i < 2; ++i)
+        if (opcua::isBad(valores[i].status)) {
+            // A prefix the controller does not have: the line is never ready.
+            m_dsr.clear();
+            m_dtr.clear();
+            m_erro = QStringLiteral("reading %1.%2: %3")
+                         .arg(m_prefixo, i == 0 ? QStringLiteral("DSR") : QStringLiteral("DTR"),
+                              QString::fromStdString(opcua::statusText(valores[i].status)));
+            return false;
+        }
+    m_erro.clear();
+    m_dsr = texto(valores[0].value);
+    m_dtr = texto(valores[1].value);
+    return true;
+}
+
+bool ControladorLinha::escreverDtr(const QString& valor) {
+    const opcua::CallResult r =
+        m_cliente->writeTag((m_prefixo + QStringLiteral(".DTR")).toStdString(), valor.toStdString());
+    if (!r) {
+        falhou(QString::fromStdString(r.error));
+        return false;
+    }
+    m_dtr = valor;
+    return true;
+}
+
+bool ControladorLinha::pronto() const {
+    return m_conectado && m_estado == Estado::Livre && m_dsr == kUm && m_dtr != kUm;
+}
+
+bool ControladorLinha::enviarCaixa(const Caixa& caixa) {
+    if (!m_conectado) {
+        m_erro = QStringLiteral("not connected to the controller");
+        return false;
+    }
+    const QString& falha = caixa.falha;
+    if (falha == QLatin1String("silent"))
+        return true;
+    const QString leitura =
+        falha == QLatin1String("garble") ? embaralhar(leituraDaCaixa(caixa)) : leituraDaCaixa(caixa);
+    if (leitura.size() > kTagsDados) {
+        m_erro = QStringLiteral("the reading \"%1\" has %2 characters, more than the %3 data tags")
+                     .arg(leitura)
+                     .arg(leitura.size())
+                     .arg(kTagsDados);
+        return false;
+    }
+    std::vector<std::pair<opcua::NodeId, opcua::Value>> dados;
+    for (int i = 0; i < kTagsDados; ++i) {
+        opcua::NodeId no;
+        m_cliente->nodeForTag(QStringLiteral("%1.Dados[%2]").arg(m_prefixo).arg(i).toStdString(), no);
+        opcua::Value valor = std::string();
+        if (falha == QLatin1String("letter") && i == kIndiceLetra)
+            valor = std::string("A");
+        else if (falha != QLatin1String("drop") && i < leitura.size())
+            valor = static_cast<int32_t>(leitura[i].unicode());
+        dados.emplace_back(no, std::move(valor));
+    }
+    std::vector<uint32_t> resultados;
+    if (const opcua::CallResult r = m_cliente->write(dados, resultados); !r) {
+        falhou(QString::fromStdString(r.error));
+        return false;
+    }
+    for (size_t i = 0; i < resultados.size(); ++i)
+        if (opcua::isBad(resultados[i])) {
+            m_erro = QStringLiteral("writing %1.Dados[%2]: %3")
+                         .arg(m_prefixo)
+                         .arg(i)
+                         .arg(QString::fromStdString(opcua::statusText(resultados[i])));
+            return false;
+        }
+    // DTR only after the data: the station reads the data tags as soon as it sees DTR "1".
+    if (!escreverDtr(kUm))
+        return false;
+    m_estado = Estado::Levantado;
+    m_repetir = falha == QLatin1String("twice");
+    m_levantado.start();
+    return true;
+}
+
+bool ControladorLinha::baixarDtr() {
+    if (!m_conectado || m_estado != Estado::Levantado)
+        return false;
+    if (!escreverDtr(kZero))
+        return false;
+    m_estado = Estado::Livre;
+    return true;
+}
+
+void ControladorLinha::acompanhar() {
+    if (!m_conectado) {
+        if (m_ultimaTentativa.elapsed() >= kIntervaloReconexaoMs)
+            tentarConectar();
+        return;
+    }
+    if (!lerSinais())
+        return;
+    switch (m_estado) {
+    case Estado::Livre:
+        break;
+    case Estado::Levantado:
+        if (m_dtr != kUm) {
+            m_estado = m_repetir ? Estado::AntesDaRepeticao : Estado::Livre;
+            emit caixaTomada();
+        } else if (m_levantado.elapsed() >= m_esperaTomadaMs) {
+            const int esperou = static_cast<int>(m_levantado.elapsed());
+            if (baixarDtr())
+                emit caixaNaoTomada(esperou);
+        }
+        break;
+    case Estado::AntesDaRepeticao:
+        // Once the station is done with the box and waits for the next one.
+        if (m_dsr == kUm && m_dtr != kUm && escreverDtr(kUm)) {
+            m_repetir = false;
+            m_estado = Estado::Levantado;
+            m_levantado.start();
+            emit caixaRepetida();
+        }
+        break;
     }
 }
 

@@ -1,11 +1,13 @@
 #pragma once
 // The line equipment a station talks to, played over the real wire formats: line equipment that
 // connects to the station's server, a packing machine and a network scale that the station connects
-// to, and serial devices (scale, barcode reader) on pseudo-terminal pairs. Every piece lives on the
-// thread that creates it and works from that thread's event loop; the command-line simulator and
-// the station's tests use the same pieces.
+// to, serial devices (scale, barcode reader) on pseudo-terminal pairs, and a line controller's side
+// of the OPC UA tags it shares with the station. Every piece lives on the thread that creates it
+// and works from that thread's event loop; the command-line simulator and the station's tests use
+// the same pieces.
 
 #include <QByteArray>
+#include <QElapsedTimer>
 #include <QList>
 #include <QObject>
 #include <QPointer>
@@ -17,6 +19,10 @@
 class QSocketNotifier;
 class QTcpServer;
 class QTcpSocket;
+
+namespace opcua {
+class UaClient;
+}
 
 namespace linesim {
 
@@ -35,6 +41,10 @@ struct Caixa {
     //   "erro1".."erro4"  line equipment reports "ERRO1".."ERRO4" instead of the reading;
     //   "noleido"  the packing machine reports that it could not read the pre-label;
     //   "short"    the barcode reader sends its packet one character short.
+    // On a line controller's tags the same names mean: "drop" DTR raised over empty data tags (the
+    // box's data lost on the way); "garble" the data tags hold the garbled reading; "silent" nothing
+    // written; "twice" the same data raised again once the station took the box; and
+    //   "letter"   the data tag of a pre-label digit holds the text "A" instead of a character code.
     QString falha;
 };
 
@@ -180,6 +190,78 @@ private:
     QString m_link;
     QTimer m_ritmo;
     QByteArray m_repetido;
+};
+
+// A line controller's side of the box handshake, on the controller's OPC UA tags PREFIX.DTR,
+// PREFIX.DSR (texts "0"/"1") and PREFIX.Dados[0..31] (one character code each, as a number). A box
+// goes as its data tags, then DTR "1"; the station takes it by writing DSR "0" and DTR "0", and
+// DSR "1" once done with it. The tags are read every kRitmoMs. Calls block, each bounded by the
+// timeout given to conectar(): on loopback they take well under a millisecond.
+class ControladorLinha : public QObject {
+    Q_OBJECT
+public:
+    static constexpr int kTagsDados = 32;
+    static constexpr int kIndiceLetra = 10; // "letter": a digit of the pre-label
+    static constexpr int kRitmoMs = 50;
+    static constexpr int kIntervaloReconexaoMs = 1000;
+    static constexpr int kEsperaTomadaPadraoMs = 3000;
+
+    explicit ControladorLinha(QObject* parent = nullptr);
+    // Lowers a DTR it raised that the station has not taken.
+    ~ControladorLinha() override;
+    // Talks to the controller at `endereco` (opc.tcp://HOST:PORT) on the tags of `prefixo`;
+    // connects now (true when it did) and, after a failed call, again at most once a second.
+    bool conectar(const QString& endereco, const QString& prefixo, int timeoutMs = 2000);
+    void desconectar();
+    bool conectado() const { return m_conectado; }
+    // Why the last call failed (empty after one that worked).
+    QString erro() const { return m_erro; }
+    QString prefixo() const { return m_prefixo; }
+    // How long a raised box may wait for the station before DTR is lowered.
+    void setEsperaTomadaMs(int ms) { m_esperaTomadaMs = ms; }
+    int esperaTomadaMs() const { return m_esperaTomadaMs; }
+    // DSR and DTR as last read ("" when unknown).
+    QString dsr() const { return m_dsr; }
+    QString dtr() const { return m_dtr; }
+    // The station is available (DSR "1"), took the previous box (DTR not "1") and nothing of this
+    // side's is under way.
+    bool pronto() const;
+    // Writes the box as its fault asks and raises DTR; false, with erro(), when it could not (not
+    // connected, a failed call, or a reading longer than the data tags).
+    bool enviarCaixa(const Caixa& caixa);
+    // DTR := "0" now, if this side raised it and the station has not taken it; true when it did.
+    bool baixarDtr();
+
+signals:
+    void conexaoMudou(bool conectado);
+    // DTR raised here went back to "0": the station took the box (or failed it).
+    void caixaTomada();
+    // The station did not take the box in esperaTomadaMs(); DTR was lowered here.
+    void caixaNaoTomada(int esperouMs);
+    // "twice": the data was raised again after the station took it.
+    void caixaRepetida();
+
+private:
+    enum class Estado { Livre, Levantado, AntesDaRepeticao };
+    void acompanhar();
+    bool tentarConectar();
+    bool lerSinais();
+    bool escreverDtr(const QString& valor);
+    // Records a failed call; a call that lost the connection ends it (connects again later).
+    void falhou(const QString& erro);
+
+    std::unique_ptr<opcua::UaClient> m_cliente;
+    QString m_prefixo;
+    bool m_conectado = false;
+    QString m_erro;
+    QString m_dsr;
+    QString m_dtr;
+    Estado m_estado = Estado::Livre;
+    bool m_repetir = false;
+    int m_esperaTomadaMs = kEsperaTomadaPadraoMs;
+    QElapsedTimer m_levantado;
+    QElapsedTimer m_ultimaTentativa;
+    QTimer m_ritmo;
 };
 
 } // namespace linesim

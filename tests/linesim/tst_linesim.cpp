@@ -4,6 +4,7 @@
 #include "plant_file.h"
 #include "simulated_equipment.h"
 
+#include <QSet>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -224,6 +225,30 @@ private slots:
         for (const Caixa& c : exemplo) {
             QVERIFY(c.preEtiqueta >= 100025 && c.preEtiqueta <= 100040);
             QCOMPARE(c.idAlfa, QStringLiteral("A%1").arg(c.preEtiqueta));
+        }
+    }
+
+    // The controller's example: unused pre-labels of line 01 with their own products, pieces the
+    // line accepts, and readings that fit the controller's 32 data tags.
+    void exemploDoControladorNaLinha01() {
+        QString erro;
+        const QList<Caixa> exemplo =
+            lerArquivoCenario(QStringLiteral(LINESIM_EXAMPLES "/controller.txt"), &erro);
+        QVERIFY2(erro.isEmpty(), qPrintable(erro));
+        QVERIFY(exemplo.size() >= 5);
+        const QList<Caixa> daLinha = cenarioDoBanco(m_plant.freshCopy(), 1000, 0, {}, &erro, 1);
+        QVERIFY2(erro.isEmpty(), qPrintable(erro));
+        QSet<qint64> vistas;
+        for (const Caixa& c : exemplo) {
+            const auto livre = std::find_if(daLinha.cbegin(), daLinha.cend(),
+                                            [&c](const Caixa& d) { return d.preEtiqueta == c.preEtiqueta; });
+            QVERIFY2(livre != daLinha.cend(), qPrintable(descrever(c)));
+            QCOMPARE(c.codigoProduto, livre->codigoProduto);
+            QCOMPARE(c.idAlfa, livre->idAlfa);
+            QVERIFY(!vistas.contains(c.preEtiqueta));
+            vistas.insert(c.preEtiqueta);
+            QVERIFY(c.pecas >= 1 && c.pecas <= 30);
+            QVERIFY2(leituraDaCaixa(c).size() <= ControladorLinha::kTagsDados, qPrintable(descrever(c)));
         }
     }
 

@@ -98,6 +98,20 @@ private slots:
         QTest::newRow("option of another mode")
             << QStringList{"torfresma", "--listen", "5000", "--scenario", "x"}
             << "--listen is an option of aplipack only";
+        QTest::newRow("controller's option to another mode")
+            << QStringList{"torfresma", "--opc", "opc.tcp://127.0.0.1:4840", "--scenario", "x"}
+            << "--opc is an option of controller only";
+        QTest::newRow("take timeout to another mode")
+            << QStringList{"aplipack", "--take-timeout", "500", "--scenario", "x"}
+            << "--take-timeout is an option of controller only";
+        QTest::newRow("controller address without opc.tcp")
+            << QStringList{"controller", "--opc", "127.0.0.1:47101", "--scenario", "x"}
+            << "--opc takes opc.tcp://HOST:PORT, not \"127.0.0.1:47101\"";
+        QTest::newRow("empty tag prefix") << QStringList{"controller", "--tags", "", "--scenario", "x"}
+                                          << "--tags takes a line's tag prefix";
+        QTest::newRow("bad take timeout")
+            << QStringList{"controller", "--take-timeout", "0", "--scenario", "x"}
+            << "--take-timeout takes a whole number from 1";
         QTest::newRow("bad interval") << QStringList{"aplipack", "--interval", "soon", "--scenario", "x"}
                                       << "--interval takes a whole number";
         QTest::newRow("bad port") << QStringList{"torfresma", "--connect", "127.0.0.1:http", "--scenario",
