@@ -292,6 +292,52 @@ OPC_EXPORT int32_t ReadOPCItem(int32_t connection, int32_t group, int32_t item, 
     return 0;
 }
 
+OPC_EXPORT int32_t ReadOPCItems(int32_t connection, int32_t group, int32_t count, const int32_t* items,
+                                OpcVariant* values, int64_t* fileTimes, int32_t* qualities,
+                                int32_t* results) {
+    clearError();
+    if (count < 0 || count > OPC_MAX_ITEMS_PER_READ || (count > 0 && (!items || !values || !results)))
+        return fail("invalid item list");
+    const auto c = findConnection(connection);
+    if (!c)
+        return fail("unknown connection handle " + std::to_string(connection));
+    std::lock_guard lock(c->mutex);
+    std::vector<opcua::NodeId> nodes;
+    nodes.reserve(static_cast<size_t>(count));
+    for (int32_t i = 0; i < count; ++i) {
+        const Item* found = findItem(*c, group, items[i]);
+        if (!found)
+            return -1;
+        nodes.push_back(found->node);
+    }
+    if (count == 0)
+        return 0;
+    if (!ensureConnected(*c))
+        return -1;
+    std::vector<opcua::DataValue> read;
+    if (const opcua::CallResult r = c->client.read(nodes, read); !r)
+        return fail(r.error);
+    if (read.size() != nodes.size())
+        return fail("the server answered " + std::to_string(read.size()) + " values for " +
+                    std::to_string(nodes.size()) + " items");
+    for (int32_t i = 0; i < count; ++i) {
+        const opcua::DataValue& value = read[static_cast<size_t>(i)];
+        OpcVariant converted{};
+        const bool ok = !opcua::isBad(value.status) && toVariant(value.value, converted);
+        results[i] = ok ? 0 : -1;
+        if (qualities)
+            qualities[i] = !ok                            ? OPC_QUALITY_BAD
+                           : (value.status & 0x40000000u) ? OPC_QUALITY_UNCERTAIN
+                                                          : OPC_QUALITY_GOOD;
+        if (!ok)
+            continue;
+        values[i] = converted;
+        if (fileTimes)
+            fileTimes[i] = value.sourceTimestamp != 0 ? value.sourceTimestamp : value.serverTimestamp;
+    }
+    return 0;
+}
+
 OPC_EXPORT int32_t WriteOPCItem(int32_t connection, int32_t group, int32_t item, const OpcVariant* value,
                                 int32_t /*flags*/) {
     clearError();

@@ -155,6 +155,10 @@ QString TAquisicaoControlador::LeTag(int canal) {
     myquality = qualidade;
     if (resultado != 0)
         throw TErroTag(m_biblioteca.ultimoErro().toStdString());
+    return textoDaVariante(valor);
+}
+
+QString TAquisicaoControlador::textoDaVariante(const OpcVariant& valor) {
     switch (valor.vt) {
     case OPC_VT_EMPTY:
         return QString();
@@ -168,6 +172,42 @@ QString TAquisicaoControlador::LeTag(int canal) {
     default:
         return QString::number(valor.integer);
     }
+}
+
+bool TAquisicaoControlador::LeTagsJuntas(std::vector<TValorTag>& valores) {
+    std::lock_guard lock(m_chamadas);
+    if (!m_biblioteca.ReadOPCItems)
+        return false;
+    std::vector<int> canais{kCanalIdentificador};
+    for (int n = 0; n <= QtdeTagLeitura; ++n)
+        canais.push_back(n);
+    std::vector<int32_t> itens;
+    for (const int canal : canais) {
+        itens.push_back(myitemhandle[static_cast<std::size_t>(canal)]);
+        // A tag that was not registered: each is read on its own, and that one fails where it is.
+        if (itens.back() == -1)
+            return false;
+    }
+    if (myconnectionhandle == -1)
+        throw TErroTag("sem conexão com o controlador");
+    const auto quantidade = static_cast<int32_t>(itens.size());
+    std::vector<OpcVariant> lidos(itens.size());
+    for (std::size_t i = 0; i < canais.size(); ++i)
+        lidos[i] = myitemdata[static_cast<std::size_t>(canais[i])];
+    std::vector<int32_t> qualidades(itens.size()), resultados(itens.size());
+    if (m_biblioteca.ReadOPCItems(myconnectionhandle, mygrouphandle, quantidade, itens.data(), lidos.data(),
+                                  nullptr, qualidades.data(), resultados.data()) != 0)
+        throw TErroTag(m_biblioteca.ultimoErro().toStdString());
+    valores.clear();
+    for (std::size_t i = 0; i < canais.size(); ++i) {
+        myitemdata[static_cast<std::size_t>(canais[i])] = lidos[i];
+        myquality = qualidades[i];
+        if (resultados[i] == 0)
+            valores.push_back({textoDaVariante(lidos[i]), QString()});
+        else
+            valores.push_back({QString(), QStringLiteral("tag do canal %1 sem leitura").arg(canais[i])});
+    }
+    return true;
 }
 
 QString TAquisicaoControlador::ObterLeitura() {
@@ -210,8 +250,21 @@ QString TAquisicaoControlador::ObterLeitura() {
     if (identificador == QLatin1String("1")) {
         try {
             t.Monitoragem(QStringLiteral("Try Balança DATA"));
+            // DTR and the data of one moment of the controller, when the library can read them in one
+            // request: a controller that lowers DTR and writes its next box meanwhile never gives a
+            // reading made of two boxes.
+            std::vector<TValorTag> juntas;
+            if (LeTagsJuntas(juntas) && juntas.front().valor != QLatin1String("1")) {
+                t.Monitoragem(QStringLiteral("Valor DTR = ") + juntas.front().valor);
+                t.aguardarPasso();
+                return QString();
+            }
             for (int n = 0; n <= QtdeTagLeitura; ++n) {
-                const QString valor = LeTag(n);
+                const TValorTag lido =
+                    juntas.empty() ? TValorTag{LeTag(n), QString()} : juntas[static_cast<std::size_t>(n) + 1];
+                if (!lido.falha.isEmpty())
+                    throw TErroTag(lido.falha.toStdString());
+                const QString& valor = lido.valor;
                 if (!valor.isEmpty()) {
                     bool inteiro = false;
                     const int codigo = valor.toInt(&inteiro);

@@ -18,6 +18,7 @@
 #include <mutex>
 #include <optional>
 #include <stdexcept>
+#include <vector>
 
 namespace station {
 
@@ -58,6 +59,17 @@ public:
     QString LeTag(int canal);
     QString ObterLeitura();
     void DesconectarThread();
+
+    // A tag's value as text, or why it could not be read.
+    struct TValorTag {
+        QString valor;
+        QString falha;
+    };
+    // The identifier tag and the data tags (in this order) read in one request. False when the
+    // library cannot (each tag is then read on its own); raises TErroTag when the request fails.
+    bool LeTagsJuntas(std::vector<TValorTag>& valores);
+    // A variant as LeTag gives it: a text, a number as the workstation writes it, a flag as "True"/"False".
+    static QString textoDaVariante(const OpcVariant& valor);
 
     // Tag names and connection state.
     int QtdeTagLeitura = 0;

@@ -60,6 +60,7 @@ bool TBibliotecaOpc::carregar(const QString& pasta, QString* erro) {
         }
     }
     void* ultimoErro = dlsym(handle, "OPCLastError");
+    void* leituraConjunta = dlsym(handle, "ReadOPCItems");
     m_handle = handle;
     ConnectOPC = reinterpret_cast<decltype(ConnectOPC)>(enderecos[0]);
     AddOPCGroup = reinterpret_cast<decltype(AddOPCGroup)>(enderecos[1]);
@@ -72,8 +73,9 @@ bool TBibliotecaOpc::carregar(const QString& pasta, QString* erro) {
     NumberOfOPCItems = reinterpret_cast<decltype(NumberOfOPCItems)>(enderecos[8]);
     GetOPCItemName = reinterpret_cast<decltype(GetOPCItemName)>(enderecos[9]);
     ConvertFileTimeToVBDate = reinterpret_cast<decltype(ConvertFileTimeToVBDate)>(enderecos[10]);
-    // A replacement library need not say why a call failed.
+    // A replacement library need not have the calls beyond the documented ones.
     OPCLastError = reinterpret_cast<decltype(OPCLastError)>(ultimoErro);
+    ReadOPCItems = reinterpret_cast<decltype(ReadOPCItems)>(leituraConjunta);
     return true;
 }
 

@@ -44,8 +44,10 @@ public:
     decltype(&::NumberOfOPCItems) NumberOfOPCItems = nullptr;
     decltype(&::GetOPCItemName) GetOPCItemName = nullptr;
     decltype(&::ConvertFileTimeToVBDate) ConvertFileTimeToVBDate = nullptr;
-    // Why the calling thread's last failed call failed (beyond the documented calls).
+    // Beyond the documented calls, used when the library has them: why the calling thread's last
+    // call failed, and a read of several items in one request.
     decltype(&::OPCLastError) OPCLastError = nullptr;
+    decltype(&::ReadOPCItems) ReadOPCItems = nullptr;
 
     // The last failure of this thread as text.
     QString ultimoErro() const;

@@ -1,7 +1,7 @@
 // The OPC client library as the station loads it (WTClient.so from the programs' folder, calls
 // looked up by their documented names) against a real OPC UA server: what a failed load says,
-// values of each kind both ways, a read that fails leaving the variant alone, and a connection that
-// comes back after the controller restarted.
+// values of each kind both ways, a read that fails leaving the variant alone (alone or among several
+// items read in one request), and a connection that comes back after the controller restarted.
 #include "opc/ua/ua_client.h"
 #include "opc_server_process.h"
 #include "station/opc_binding.h"
@@ -159,6 +159,24 @@ private slots:
         QCOMPARE(qualidade, int32_t(OPC_QUALITY_BAD));
         QVERIFY(m_opc.ReadOPCItem(conexao, grupo, item + 100, &lido, nullptr, nullptr) != 0);
         QVERIFY(std::memcmp(&lido, &anterior, sizeof lido) == 0);
+        // Several items in one request: each item's own outcome, the one too long left alone.
+        const int32_t outroItem = m_opc.AddOPCItem(conexao, grupo, "Linha01.Dados03");
+        QVERIFY(outro.writeTag("Linha01.Dados03", std::string("curto")).ok);
+        const int32_t itens[2] = {item, outroItem};
+        OpcVariant juntos[2] = {anterior, anterior};
+        int32_t qualidades[2] = {}, resultados[2] = {};
+        QCOMPARE(m_opc.ReadOPCItems(conexao, grupo, 2, itens, juntos, nullptr, qualidades, resultados), 0);
+        QVERIFY(resultados[0] != 0);
+        QVERIFY(std::memcmp(&juntos[0], &anterior, sizeof anterior) == 0);
+        QCOMPARE(qualidades[0], int32_t(OPC_QUALITY_BAD));
+        QCOMPARE(resultados[1], 0);
+        QCOMPARE(QString::fromUtf8(juntos[1].text), QStringLiteral("curto"));
+        // An unknown handle among them: nothing read.
+        const int32_t comDesconhecido[2] = {outroItem, outroItem + 100};
+        juntos[1] = anterior;
+        QVERIFY(m_opc.ReadOPCItems(conexao, grupo, 2, comDesconhecido, juntos, nullptr, nullptr,
+                                   resultados) != 0);
+        QVERIFY(std::memcmp(&juntos[1], &anterior, sizeof anterior) == 0);
         QVERIFY(outro.writeTag("Linha01.Dados02", std::string("curto")).ok);
         outro.disconnect();
 
