@@ -93,7 +93,8 @@ bool TAquisicaoControlador::ConectaOPC(const QString& servidor) {
     if (myconnectionhandle == -1) {
         m_thread.vERRO = ERROR_9995;
         m_thread.Alertar(QStringLiteral("%1 (%2: %3)").arg(ERROR_9995, servidor, motivo));
-        peripherals::Advertencia(ERROR_9995);
+        if (!m_thread.janela().reinicioAutomatico())
+            peripherals::Advertencia(ERROR_9995);
         return false;
     }
     if (mygrouphandle == -1) {
@@ -122,7 +123,7 @@ void TAquisicaoControlador::AdicionaTag(const QString& nome, int canal) {
     }
 }
 
-bool TAquisicaoControlador::EscreveTag(int canal, const QString& texto) {
+bool TAquisicaoControlador::EscreveTag(int canal, const QString& texto, bool avisarFalha) {
     if (m_thread.vEsteira != kAsuan)
         return false;
     std::lock_guard lock(m_chamadas);
@@ -135,10 +136,11 @@ bool TAquisicaoControlador::EscreveTag(int canal, const QString& texto) {
     std::memcpy(valor.text, bytes.constData(), static_cast<std::size_t>(bytes.size()));
     if (m_biblioteca.WriteOPCItem(myconnectionhandle, mygrouphandle, item, &valor, 0) == 0)
         return true;
-    m_thread.Alertar(QStringLiteral("Falha ao escrever \"%1\" na tag do canal %2: %3")
-                         .arg(texto)
-                         .arg(canal)
-                         .arg(m_biblioteca.ultimoErro()));
+    if (avisarFalha)
+        m_thread.Alertar(QStringLiteral("Falha ao escrever \"%1\" na tag do canal %2: %3")
+                             .arg(texto)
+                             .arg(canal)
+                             .arg(m_biblioteca.ultimoErro()));
     return false;
 }
 
@@ -220,6 +222,11 @@ QString TAquisicaoControlador::ObterLeitura() {
 
     QString identificador = QStringLiteral("0");
     try {
+        // The station's "available" that did not reach the controller: said again while it waits.
+        if (m_disponivelPendente && EscreveTag(kCanalEscrita, QStringLiteral("1"), false)) {
+            m_disponivelPendente = false;
+            t.Alertar(QStringLiteral("DSR: ") + TagWrite + QStringLiteral(" = 1 (repetido)"));
+        }
         identificador = LeTag(kCanalIdentificador);
         if (m_identificadorFalhando) {
             m_identificadorFalhando = false;
@@ -247,14 +254,14 @@ QString TAquisicaoControlador::ObterLeitura() {
     t.Monitoragem(QStringLiteral("Valor DTR = ") + identificador);
 
     QString leitura;
-    if (identificador == QLatin1String("1")) {
+    if (dtrLevantado(identificador)) {
         try {
             t.Monitoragem(QStringLiteral("Try Balança DATA"));
             // DTR and the data of one moment of the controller, when the library can read them in one
             // request: a controller that lowers DTR and writes its next box meanwhile never gives a
             // reading made of two boxes.
             std::vector<TValorTag> juntas;
-            if (LeTagsJuntas(juntas) && juntas.front().valor != QLatin1String("1")) {
+            if (LeTagsJuntas(juntas) && !dtrLevantado(juntas.front().valor)) {
                 t.Monitoragem(QStringLiteral("Valor DTR = ") + juntas.front().valor);
                 t.aguardarPasso();
                 return QString();
@@ -280,26 +287,36 @@ QString TAquisicaoControlador::ObterLeitura() {
             }
             t.Monitoragem(QStringLiteral("String Lida Atual = ") + leitura);
             t.Monitoragem(QStringLiteral("FStringAnterior = ") + t.FStringAnterior);
-            if (leitura == t.FStringAnterior)
+            if (leitura == t.FStringAnterior) {
                 leitura.clear();
+                // The controller still shows the box already handled: its reset did not get there.
+                if (m_resetPendente && EscreveTag(kCanalIdentificador, QStringLiteral("0"), false)) {
+                    m_resetPendente = false;
+                    ++m_resetsEscritos;
+                    t.Alertar(QStringLiteral("DTR: ") + TagIdent + QStringLiteral(" = 0 (repetido)"));
+                }
+            } else if (falhaSemReset()) {
+                // The box whose data failed at the last poll, read whole now before its reset: it
+                // was failed and recorded already.
+                leitura.clear();
+            }
             t.Monitoragem(QStringLiteral("Valor Retorno Balanca: ") + leitura);
-            m_dadosComFalha.reset();
         } catch (const TErroTag& erro) {
             if (m_encerrando || t.terminacaoSolicitada())
                 return QString();
-            // The same data still up (before the station's reset reached the controller, or with
-            // nothing read to reset for) was failed already: one box, one record.
-            if (m_dadosComFalha == leitura) {
+            // While DTR stays up with no reset written since a box failed, it is that box again:
+            // one box, one record.
+            if (falhaSemReset()) {
                 leitura.clear();
             } else {
-                m_dadosComFalha = leitura;
+                m_falhaDesdeReset = m_resetsEscritos.load();
                 t.vERRO = ERROR_9997;
                 t.Alertar(QStringLiteral("%1 (%2; lido: \"%3\")")
                               .arg(ERROR_9997, QString::fromUtf8(erro.what()), leitura));
             }
         }
     } else {
-        m_dadosComFalha.reset();
+        m_falhaDesdeReset.reset();
     }
     // Nothing new: the next poll after a short pause, not at full speed against the controller.
     if (leitura.isEmpty() && t.vERRO.isEmpty())
@@ -317,10 +334,20 @@ void TAquisicaoControlador::aoParar() {
     }
 }
 
+bool TAquisicaoControlador::dtrLevantado(const QString& valor) {
+    // "1", or a flag the controller keeps as true.
+    return valor == QLatin1String("1") || valor == QLatin1String("True");
+}
+
+bool TAquisicaoControlador::falhaSemReset() const {
+    return m_falhaDesdeReset && *m_falhaDesdeReset == m_resetsEscritos.load();
+}
+
 void TAquisicaoControlador::aoAguardar() {
     if (m_encerrando)
         return;
-    EscreveTag(kCanalEscrita, QStringLiteral("1"));
+    // A controller that did not get it would wait for the station forever: the poll says it again.
+    m_disponivelPendente = !EscreveTag(kCanalEscrita, QStringLiteral("1"));
     m_thread.Monitoragem(QStringLiteral("DSR: ") + TagWrite + QStringLiteral(" = 1"));
 }
 
@@ -329,7 +356,13 @@ void TAquisicaoControlador::aoSincronizar() {
         return;
     EscreveTag(kCanalEscrita, QStringLiteral("0"));
     m_thread.Monitoragem(QStringLiteral("DSR: ") + TagWrite + QStringLiteral(" = 0"));
-    EscreveTag(kCanalIdentificador, QStringLiteral("0"));
+    if (EscreveTag(kCanalIdentificador, QStringLiteral("0"))) {
+        m_resetPendente = false;
+        ++m_resetsEscritos;
+    } else {
+        // The controller would keep showing the box: the poll resets it when it sees it again.
+        m_resetPendente = true;
+    }
     m_thread.Monitoragem(QStringLiteral("DTR: ") + TagIdent + QStringLiteral(" = 0"));
 }
 

@@ -44,7 +44,8 @@ public:
     bool configurar() override;
     QString obterLeitura() override { return ObterLeitura(); }
     void desconectarThread() override { DesconectarThread(); }
-    void desconectarPerifericos() override {}
+    // The end of the run, also one that an error ended: the controller learns the station is gone.
+    void desconectarPerifericos() override { aoParar(); }
     void aoParar() override;
     void aoAguardar() override;
     void aoSincronizar() override;
@@ -52,8 +53,9 @@ public:
     // Tag set-up (user-interface thread, from configurar()).
     bool ConectaOPC(const QString& servidor);
     void AdicionaTag(const QString& nome, int canal);
-    // The text as the value of the channel's tag; false (and a log line) when it did not go.
-    bool EscreveTag(int canal, const QString& texto);
+    // The text as the value of the channel's tag; false (and, with avisarFalha, a log line) when
+    // it did not go.
+    bool EscreveTag(int canal, const QString& texto, bool avisarFalha = true);
     // The channel's current value as text (empty when it holds nothing). Raises TErroTag when the
     // read fails or the channel has no tag.
     QString LeTag(int canal);
@@ -90,6 +92,10 @@ private:
     // An error row of the set-up (new key, the line, the text) and its line in the logs.
     void registrarErro(const QString& erro, const QString& detalhe);
     void removerTudo();
+    // The identifier tag says a box is ready.
+    static bool dtrLevantado(const QString& valor);
+    // A box failed at a poll since which no DTR reset was written: DTR still shows that box.
+    bool falhaSemReset() const;
     static QByteArray primeiros100(const QString& texto);
 
     TThreadLeitura& m_thread;
@@ -103,8 +109,14 @@ private:
     bool m_paradaEscrita = false;
     // The identifier tag could not be read at the last poll: the outage was recorded once.
     bool m_identificadorFalhando = false;
-    // What was read before the data tag that failed the last box, while DTR stays up.
-    std::optional<QString> m_dadosComFalha;
+    // Handshake writes that did not reach the controller, said again by the poll: the station's
+    // "available", and the reset of DTR for the box just handled.
+    std::atomic<bool> m_disponivelPendente{false};
+    std::atomic<bool> m_resetPendente{false};
+    // DTR resets written so far, and their count when a box last failed on its data (none once
+    // DTR is seen down).
+    std::atomic<unsigned> m_resetsEscritos{0};
+    std::optional<unsigned> m_falhaDesdeReset;
 };
 
 } // namespace station

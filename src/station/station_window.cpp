@@ -437,7 +437,7 @@ void TF_ProducaoAutomatizada::ControlaProcesso(bool emExecucao) {
         btnInicio->setText(textoBotaoParar());
         pintarPainelInicio(corEmExecucao());
         if (asuan)
-            TimerThread->start();
+            TimerThread->start(kIntervaloReinicioMs);
         if (thread) {
             thread->LimparCiclo();
             const db::Value rendimento = shell::ValorConfiguracao(QStringLiteral("utiliza_rendimento"));
@@ -469,8 +469,18 @@ void TF_ProducaoAutomatizada::ControlaProcesso(bool emExecucao) {
 }
 
 void TF_ProducaoAutomatizada::TimerThreadTimer() {
+    // A stop and a new start. Nobody may be at the window: a start the equipment refuses (the
+    // controller restarting at that very moment) shows no warning box and is tried again shortly.
+    if (m_emExecucao)
+        btnInicioClick();
+    m_reinicioAutomatico = true;
+    const auto fim = qScopeGuard([this] { m_reinicioAutomatico = false; });
     btnInicioClick();
-    btnInicioClick();
+    if (!m_emExecucao && !m_iniciando) {
+        edtprogresso->setText(
+            tr("Reinício recusado - nova tentativa em %1 s").arg(kIntervaloNovaTentativaMs / 1000));
+        TimerThread->start(kIntervaloNovaTentativaMs);
+    }
 }
 
 void TF_ProducaoAutomatizada::ExecutarDepoisThread(TThreadLeitura* thread) {

@@ -45,7 +45,9 @@ public:
     static QColor corEmExecucao() { return QColor(204, 0, 0); }
     static QColor corDesabilitado() { return QColor(128, 128, 128); }
     static constexpr int kIntervaloReinicioMs = 1'500'000; // 25 minutes
-    static constexpr int kIntervaloReimpressaoMs = 50;     // how often a reprint's end is looked for
+    // A restart the equipment refused (a controller restarting at that moment) is tried again.
+    static constexpr int kIntervaloNovaTentativaMs = 30'000;
+    static constexpr int kIntervaloReimpressaoMs = 50; // how often a reprint's end is looked for
 
     // Controls.
     QLabel* lblLinha;
@@ -96,6 +98,8 @@ public:
 
     TThreadLeitura* threadAtual() const { return m_threadAtual; }
     bool emExecucao() const { return m_emExecucao; }
+    // The timer is restarting the station: nobody may be at the window to answer a warning box.
+    bool reinicioAutomatico() const { return m_reinicioAutomatico; }
     // Which equipment a new reading thread drives (by default the equipment of its supplier mode).
     void setFabricaAquisicao(TFabricaAquisicao fabrica) { m_fabricaAquisicao = std::move(fabrica); }
 
@@ -163,6 +167,7 @@ private:
     TFabricaAquisicao m_fabricaAquisicao;
     QPointer<TThreadLeitura> m_threadAtual;
     bool m_emExecucao = false;
+    bool m_reinicioAutomatico = false;
     bool m_iniciando = false;        // a reading thread is being built (its set-up runs events)
     bool m_fecharAposInicio = false; // a close came meanwhile: it happens once the set-up is over
     bool m_preenchendoLinhas = false;

@@ -11,6 +11,7 @@
 #include "station_fixture.h"
 
 #include <QComboBox>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -57,6 +58,13 @@ public:
         }
     }
     void levantarDtr() { escrever(QStringLiteral("Linha01.DTR"), std::string("1")); }
+    std::optional<bool> flag(const QString& tag) {
+        opcua::Value valor;
+        if (!m_cliente.readTag(tag.toStdString(), valor))
+            return std::nullopt;
+        const bool* b = std::get_if<bool>(&valor);
+        return b ? std::optional<bool>(*b) : std::nullopt;
+    }
     QString dsr() { return ler(QStringLiteral("Linha01.DSR")); }
     QString dtr() { return ler(QStringLiteral("Linha01.DTR")); }
 
@@ -255,6 +263,56 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(m_controlador->dsr(), QStringLiteral("1"), 15000);
         QVERIFY(caixa(leituraDaCaixa(100004)));
         QCOMPARE(registros(kAceita), 1);
+    }
+
+    // A controller that keeps DTR as a flag: true is a box ready, and the station's reset clears it.
+    void aFlagAsTheIdentifierTag() {
+        executar(
+            QStringLiteral("update zolta_pcp.parametro_balanca set plc_tag_identificador = 'Linha01.Sinal'"));
+        m_controlador->escrever(QStringLiteral("Linha01.Sinal"), false);
+        QVERIFY(iniciar());
+        QTRY_COMPARE_WITH_TIMEOUT(m_controlador->dsr(), QStringLiteral("1"), 10000);
+        m_controlador->carregar(leituraDaCaixa(100007));
+        m_controlador->escrever(QStringLiteral("Linha01.Sinal"), true);
+        QTRY_COMPARE_WITH_TIMEOUT(registros(kAceita), 1, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(m_controlador->flag(QStringLiteral("Linha01.Sinal")) == false, 10000);
+    }
+
+    // The run ends on an error of its own (here the records' table is gone when a box with no
+    // reading, so no "processing" step, is to be recorded): the controller learns that the station
+    // is no longer available.
+    void aRunEndedByAnErrorTellsTheController() {
+        QVERIFY(iniciar());
+        QTRY_COMPARE_WITH_TIMEOUT(m_controlador->dsr(), QStringLiteral("1"), 10000);
+        executar(QStringLiteral("alter table zolta_pcp.producao_automatica rename to producao_guardada"));
+        m_controlador->carregar(leituraDaCaixa(100008), {{0, std::string("A")}});
+        m_controlador->levantarDtr();
+        QTRY_VERIFY_WITH_TIMEOUT(!janela().emExecucao(), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(m_controlador->dsr(), QStringLiteral("0"), 10000);
+    }
+
+    // The 25-minute restart meets a controller that is restarting: no warning box waits for
+    // somebody to answer it, and the start is tried again until the controller is back.
+    void aRefusedRestartIsTriedAgain() {
+        QVERIFY(iniciar());
+        QTRY_COMPARE_WITH_TIMEOUT(m_controlador->dsr(), QStringLiteral("1"), 10000);
+        m_servidor.parar(true);
+        janela().TimerThreadTimer();
+        QVERIFY(!janela().emExecucao());
+        QVERIFY(janela().TimerThread->isActive());
+        QCOMPARE(janela().TimerThread->interval(),
+                 station::TF_ProducaoAutomatizada::kIntervaloNovaTentativaMs);
+        QVERIFY2(janela().edtprogresso->text().startsWith(QStringLiteral("Reinício recusado")),
+                 qPrintable(janela().edtprogresso->text()));
+        QTest::qWait(200);
+        QCOMPARE(m_avisos, QStringList());
+
+        QVERIFY(m_servidor.iniciar(m_servidor.porta()));
+        janela().TimerThreadTimer(); // the next try
+        QVERIFY(janela().emExecucao());
+        QCOMPARE(janela().TimerThread->interval(), station::TF_ProducaoAutomatizada::kIntervaloReinicioMs);
+        QTRY_COMPARE_WITH_TIMEOUT(m_controlador->dsr(), QStringLiteral("1"), 10000);
+        QVERIFY(caixa(leituraDaCaixa(100009)));
     }
 
     // What keeps the station from starting on the line, and what only fails a tag.
