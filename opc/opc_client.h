@@ -6,7 +6,8 @@
 // library speaks OPC UA binary without message security, with an anonymous session. An item name
 // that is a full NodeId text ("ns=2;s=Linha01.DTR", "ns=3;i=1001") is used as given; any other
 // name is a string identifier in the controller's namespace (setting STATION_OPC_NAMESPACE, 1 when
-// unset). Every call is bounded by STATION_OPC_TIMEOUT_MS (2000 when unset). A connection that
+// unset). Every exchange with the server is bounded by STATION_OPC_TIMEOUT_MS (2000 when unset); a
+// call makes at most a few (a reconnection, its request). A connection that
 // broke is opened again by the next call that needs it, at most once every 2 seconds; until then
 // calls on it fail at once.
 //
