@@ -628,6 +628,10 @@
         <translation>Stopped</translation>
     </message>
     <message>
+        <source>Reinício recusado - nova tentativa em %1 s</source>
+        <translation>Restart refused - trying again in %1 s</translation>
+    </message>
+    <message>
         <source>Produção Automática - Conexão Balança/Leitor Serial</source>
         <translation>Automated Production - Scale/Serial Reader Connection</translation>
     </message>

@@ -628,6 +628,10 @@
         <translation>Parado</translation>
     </message>
     <message>
+        <source>Reinício recusado - nova tentativa em %1 s</source>
+        <translation>Reinicio rechazado - nuevo intento en %1 s</translation>
+    </message>
+    <message>
         <source>Produção Automática - Conexão Balança/Leitor Serial</source>
         <translation>Producción Automática - Conexión Balanza/Lector Serie</translation>
     </message>
