@@ -62,8 +62,9 @@ int32_t ReadOPCItem(int32_t connection, int32_t group, int32_t item, OpcVariant*
 int32_t WriteOPCItem(int32_t connection, int32_t group, int32_t item, const OpcVariant* value, int32_t flags);
 // Reads `count` items of the group in one request, so the values are of one moment of the
 // controller: each as ReadOPCItem gives it (values[i] left as it was when results[i] is not 0).
-// fileTimes and qualities may be null. 0 when the request went through; -1 (nothing read) when it
-// did not or a handle is unknown. At most OPC_MAX_ITEMS_PER_READ items.
+// fileTimes and qualities may be null. 0 when the request went through (OPCLastError then says why
+// the last item that failed did); -1 (nothing read) when it did not or a handle is unknown. At most
+// OPC_MAX_ITEMS_PER_READ items.
 #define OPC_MAX_ITEMS_PER_READ 1000
 int32_t ReadOPCItems(int32_t connection, int32_t group, int32_t count, const int32_t* items,
                      OpcVariant* values, int64_t* fileTimes, int32_t* qualities, int32_t* results);

@@ -260,38 +260,6 @@ OPC_EXPORT int32_t AddOPCItem(int32_t connection, int32_t group, const char* ite
     return handle;
 }
 
-OPC_EXPORT int32_t ReadOPCItem(int32_t connection, int32_t group, int32_t item, OpcVariant* value,
-                               int64_t* fileTime, int32_t* quality) {
-    clearError();
-    const auto c = findConnection(connection);
-    if (!c)
-        return fail("unknown connection handle " + std::to_string(connection));
-    std::lock_guard lock(c->mutex);
-    const Item* found = findItem(*c, group, item);
-    if (!found)
-        return -1;
-    if (quality)
-        *quality = OPC_QUALITY_BAD;
-    if (!ensureConnected(*c))
-        return -1;
-    std::vector<opcua::DataValue> values;
-    if (const opcua::CallResult r = c->client.read({found->node}, values); !r)
-        return fail(r.error);
-    const opcua::DataValue& read = values.front();
-    if (opcua::isBad(read.status))
-        return fail("reading '" + found->name + "': " + opcua::statusText(read.status));
-    OpcVariant converted{};
-    if (!toVariant(read.value, converted))
-        return -1;
-    if (value)
-        *value = converted;
-    if (fileTime)
-        *fileTime = read.sourceTimestamp != 0 ? read.sourceTimestamp : read.serverTimestamp;
-    if (quality)
-        *quality = (read.status & 0x40000000u) ? OPC_QUALITY_UNCERTAIN : OPC_QUALITY_GOOD;
-    return 0;
-}
-
 OPC_EXPORT int32_t ReadOPCItems(int32_t connection, int32_t group, int32_t count, const int32_t* items,
                                 OpcVariant* values, int64_t* fileTimes, int32_t* qualities,
                                 int32_t* results) {
@@ -302,13 +270,13 @@ OPC_EXPORT int32_t ReadOPCItems(int32_t connection, int32_t group, int32_t count
     if (!c)
         return fail("unknown connection handle " + std::to_string(connection));
     std::lock_guard lock(c->mutex);
+    std::vector<const Item*> found;
     std::vector<opcua::NodeId> nodes;
-    nodes.reserve(static_cast<size_t>(count));
     for (int32_t i = 0; i < count; ++i) {
-        const Item* found = findItem(*c, group, items[i]);
-        if (!found)
+        found.push_back(findItem(*c, group, items[i]));
+        if (!found.back())
             return -1;
-        nodes.push_back(found->node);
+        nodes.push_back(found.back()->node);
     }
     if (count == 0)
         return 0;
@@ -323,7 +291,11 @@ OPC_EXPORT int32_t ReadOPCItems(int32_t connection, int32_t group, int32_t count
     for (int32_t i = 0; i < count; ++i) {
         const opcua::DataValue& value = read[static_cast<size_t>(i)];
         OpcVariant converted{};
-        const bool ok = !opcua::isBad(value.status) && toVariant(value.value, converted);
+        bool ok = false;
+        if (opcua::isBad(value.status))
+            fail("reading '" + found[static_cast<size_t>(i)]->name + "': " + opcua::statusText(value.status));
+        else
+            ok = toVariant(value.value, converted);
         results[i] = ok ? 0 : -1;
         if (qualities)
             qualities[i] = !ok                            ? OPC_QUALITY_BAD
@@ -335,6 +307,21 @@ OPC_EXPORT int32_t ReadOPCItems(int32_t connection, int32_t group, int32_t count
         if (fileTimes)
             fileTimes[i] = value.sourceTimestamp != 0 ? value.sourceTimestamp : value.serverTimestamp;
     }
+    return 0;
+}
+
+OPC_EXPORT int32_t ReadOPCItem(int32_t connection, int32_t group, int32_t item, OpcVariant* value,
+                               int64_t* fileTime, int32_t* quality) {
+    OpcVariant read = value ? *value : OpcVariant{};
+    int32_t itemQuality = OPC_QUALITY_BAD;
+    int32_t result = -1;
+    const int32_t call = ReadOPCItems(connection, group, 1, &item, &read, fileTime, &itemQuality, &result);
+    if (quality)
+        *quality = call == 0 ? itemQuality : OPC_QUALITY_BAD;
+    if (call != 0 || result != 0)
+        return -1;
+    if (value)
+        *value = read;
     return 0;
 }
 
