@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config
   qt6-base-dev qt6-serialport-dev qt6-tools-dev qt6-l10n-tools qt6-tools-dev-tools
-  libsqlite3-dev sqlite3 libpq-dev libcups2-dev
+  libsqlite3-dev sqlite3 libpq-dev libcups2-dev libsystemd-dev
   # The printer tests start a private spooler (cupsd with its socket backend) and read the pages
   # it prints (pdftotext).
   cups poppler-utils

@@ -13,6 +13,7 @@
 #include "db/query.h"
 #include "module/station_module.h"
 #include "run_summary.h"
+#include "service.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -25,6 +26,7 @@
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSettings>
 #include <QTimer>
 
 #include <dlfcn.h>
@@ -55,6 +57,7 @@ struct Options {
     QString screenshot;   // where to save a picture of the window before it closes
     bool summary = false; // sum up the production records of the run once it ends
     QString reprint;      // the box number whose pending label to print again
+    bool service = false; // run until SIGTERM or SIGINT, under a service manager or not
 };
 
 void printError(const QString& text) {
@@ -148,27 +151,58 @@ bool parseOptions(const QApplication& app, Options& options) {
         QStringLiteral("Reimprime a etiqueta pendente desta caixa na impressora da estação; sem --start "
                        "nem --run-for, a estação fecha quando a reimpressão termina."),
         QStringLiteral("número"));
+    const QCommandLineOption service(
+        QStringLiteral("service"),
+        QStringLiteral("Executa como serviço: até SIGTERM ou SIGINT, que param a estação depois da caixa em "
+                       "andamento; avisa o gerenciador de serviços (pronto, watchdog)."));
+    const QCommandLineOption config(
+        QStringLiteral("config"),
+        QStringLiteral("Arquivo de configuração ([station]: database, company, language, workstation, user, "
+                       "line, start); as opções da linha de comando prevalecem."),
+        QStringLiteral("arquivo"));
     parser.addOptions({database, company, language, workstation, user, modal, runFor, line, start, screenshot,
-                       summary, reprint});
+                       summary, reprint, service, config});
     parser.process(app);
-    options.database = parser.value(database);
-    options.company = parser.value(company);
-    options.language = parser.value(language);
-    options.workstation = parser.value(workstation);
-    options.user = parser.value(user);
+    // The configuration file first; what the command line gives replaces it.
+    QSettings file(parser.value(config), QSettings::IniFormat);
+    if (parser.isSet(config)) {
+        if (file.status() != QSettings::NoError || !QFileInfo(parser.value(config)).isReadable()) {
+            printError(QStringLiteral("Não foi possível ler a configuração %1").arg(parser.value(config)));
+            return false;
+        }
+        file.beginGroup(QStringLiteral("station"));
+    }
+    const auto value = [&](const QCommandLineOption& option, const QString& key) {
+        if (parser.isSet(option) || !parser.isSet(config))
+            return parser.value(option);
+        return file.value(key, parser.value(option)).toString().trimmed();
+    };
+    const auto flag = [&](const QCommandLineOption& option, const QString& key) {
+        return parser.isSet(option) || (parser.isSet(config) && file.value(key, false).toBool());
+    };
+    options.database = value(database, QStringLiteral("database"));
+    options.company = value(company, QStringLiteral("company"));
+    options.language = value(language, QStringLiteral("language"));
+    options.workstation = value(workstation, QStringLiteral("workstation"));
+    options.user = value(user, QStringLiteral("user"));
     options.modal = parser.isSet(modal);
-    options.line = parser.value(line);
+    options.line = value(line, QStringLiteral("line"));
+    options.service = parser.isSet(service);
     bool lineIsNumber = false;
     if (!options.line.isEmpty() && (options.line.toLongLong(&lineIsNumber), !lineIsNumber)) {
         printError(QStringLiteral("Código de linha inválido: %1").arg(options.line));
         return false;
     }
-    options.start = parser.isSet(start);
+    options.start = flag(start, QStringLiteral("start"));
     options.screenshot = parser.value(screenshot);
     options.summary = parser.isSet(summary);
     options.reprint = parser.value(reprint).trimmed();
     bool ok = false;
     options.runForSeconds = parser.value(runFor).toInt(&ok);
+    if (options.service && options.runForSeconds > 0) {
+        printError(QStringLiteral("Como serviço a estação roda até ser parada: --run-for não se aplica."));
+        return false;
+    }
     if (options.database.isEmpty() || !ok || options.runForSeconds < 0) {
         printError(QStringLiteral("Informe o banco de dados (--database) e um tempo válido (--run-for)."));
         return false;
@@ -292,12 +326,16 @@ int main(int argc, char** argv) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("station_host"));
+    host::logToJournalWhenThere();
     Options options;
     if (!parseOptions(app, options))
         return BadOptions;
+    host::ServiceSupervisor supervisor;
+    if (options.service)
+        supervisor.catchStopSignals();
     // A reprint alone closes the station itself once it is over.
     const bool reprintOnly = !options.reprint.isEmpty() && !options.start && options.runForSeconds == 0;
-    if (options.runForSeconds == 0 && !reprintOnly &&
+    if (options.runForSeconds == 0 && !reprintOnly && !options.service &&
         QGuiApplication::platformName() == QLatin1String("offscreen")) {
         printError(QStringLiteral("Sem tela, ninguém poderia fechar a estação: informe --run-for."));
         return BadOptions;
@@ -395,6 +433,8 @@ int main(int argc, char** argv) {
             }
         if (stationOpen) {
             QApplication::setQuitOnLastWindowClosed(true);
+            if (options.service)
+                supervisor.watch(options.start);
             app.exec();
         }
     }

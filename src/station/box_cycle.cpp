@@ -67,6 +67,10 @@ double TThreadLeitura::quantidadePecas() const {
     return pecas.isEmpty() ? 0 : pecas.toDouble();
 }
 
+QString TThreadLeitura::mensagemDoTurno() const {
+    return vERRO.isEmpty() ? kCaixaGerada : vERRO;
+}
+
 void TThreadLeitura::CicloCaixa() {
     const bool comLeitura = !FRetorno.isEmpty();
     // 1. Announce.

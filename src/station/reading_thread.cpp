@@ -10,11 +10,13 @@
 #include "station/station_window.h"
 #include "station/supplier_modes.h"
 
+#include <QDateTime>
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QLineEdit>
 #include <QLoggingCategory>
 #include <QPlainTextEdit>
+#include <QScopeGuard>
 
 namespace station {
 
@@ -140,7 +142,12 @@ void TThreadLeitura::LimparCaixa() {
     vIdProcesso = 0;
 }
 
+void TThreadLeitura::bater() const {
+    m_batimento.store(QDateTime::currentMSecsSinceEpoch());
+}
+
 bool TThreadLeitura::aguardarPasso() const {
+    bater();
     if (terminacaoSolicitada())
         return false;
     QThread::msleep(kPassoEsperaMs);
@@ -159,19 +166,32 @@ void TThreadLeitura::run() {
     FStringAnterior.clear();
     try {
         while (!terminacaoSolicitada()) {
+            bater();
             LimparCiclo();
+            QElapsedTimer turno;
+            const auto fimDoTurno = qScopeGuard([this] { m_ocupado = false; });
             try {
                 FRetorno = ObterLeitura();
                 m_erroDaAquisicao = vERRO;
                 // An empty reading with an acquisition error is a rejected box; without, a new turn.
                 if (!FRetorno.isEmpty() || !vERRO.isEmpty()) {
+                    m_ocupado = true;
+                    turno.start();
                     emit leituraObtida(FRetorno, vERRO);
                     CicloCaixa();
                     // The database took this box: it takes what was kept while it could not.
                     GravarRegistrosAtrasados();
+                    const bool aceita = vERRO.isEmpty();
+                    emit caixaConcluida(aceita ? numero_caixa : QString(), aceita ? Peso_Gravar : 0,
+                                        mensagemDoTurno(), double(turno.nsecsElapsed()) / 1e6);
                 }
             } catch (const db::DatabaseUnavailableError& falha) {
                 AbandonarCaixa(QString::fromUtf8(falha.what()));
+                if (turno.isValid())
+                    emit caixaConcluida(QString(), 0, m_registrosAtrasados.empty()
+                                                          ? QString::fromUtf8(falha.what())
+                                                          : m_registrosAtrasados.back().mensagem_erro.asString(),
+                                        double(turno.nsecsElapsed()) / 1e6);
             }
         }
     } catch (const std::exception& falha) {

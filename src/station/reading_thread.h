@@ -70,6 +70,9 @@ using TFabricaAquisicao = std::function<std::unique_ptr<TAquisicao>(TThreadLeitu
 
 class TThreadLeitura : public QThread {
     Q_OBJECT
+    // Read by supervision outside the module (the host), through QObject::property.
+    Q_PROPERTY(qint64 batimento READ batimento)
+    Q_PROPERTY(bool ocupado READ ocupado)
 public:
     // User-interface thread. Reads the selected line, copies the window's query templates and sets
     // up the equipment; check abortado() afterwards. A null imprime_etiqueta_erro raises the
@@ -105,10 +108,19 @@ public:
     // stop was requested.
     bool ResponderEquipamento(const QString& resposta);
 
+    // When the thread last showed it is alive (milliseconds since the epoch): every turn and every
+    // polling step of a wait beats. A thread stuck in a call stops beating.
+    qint64 batimento() const { return m_batimento.load(); }
+    // A reading was handed to the box cycle and its turn is not over yet.
+    bool ocupado() const { return m_ocupado.load(); }
+
 signals:
     // Reading thread, at the start of each turn's box cycle: the reading handed over and the
     // equipment-level error that came with it (either may be empty, not both).
     void leituraObtida(const QString& leitura, const QString& erro);
+    // Reading thread, at the end of the turn: the box number and net weight of an accepted box
+    // (empty and 0 otherwise), the turn's record message and how long the turn took.
+    void caixaConcluida(const QString& numeroCaixa, double pesoKg, const QString& mensagem, double duracaoMs);
 
 public:
     // True once the window (or the end of the run) asked the thread to terminate. Waits of the
@@ -281,7 +293,13 @@ private:
     template <typename Passo> void enfileirar(Passo passo) const;
     void mostrarStatus(const QString& texto) const;
 
+    // The turn's record message: the box's error, or the accepted box's.
+    QString mensagemDoTurno() const;
+    void bater() const;
+
     TF_ProducaoAutomatizada* m_janela;
+    mutable std::atomic<qint64> m_batimento{0};
+    std::atomic<bool> m_ocupado{false};
     bool m_abortado = false;
     std::atomic<bool> m_erroThread{false};
     mutable std::mutex m_aquisicaoMutex;

@@ -36,6 +36,8 @@ class TMainTableModel;
 
 class TF_ProducaoAutomatizada : public QDialog {
     Q_OBJECT
+    // Read by supervision outside the module (the host), through QObject::property.
+    Q_PROPERTY(bool emExecucao READ emExecucao)
 public:
     explicit TF_ProducaoAutomatizada(QWidget* parent = nullptr);
     ~TF_ProducaoAutomatizada() override;
