@@ -172,8 +172,6 @@ private slots:
     void cleanupTestCase() { shell::LiberarModulo(); }
     void init() {
         abrirPlanta();
-        // The production date is today at any hour the test runs.
-        executar(QStringLiteral("update zolta_pcp.parametros set hora_inicio_dia = '00:00'"));
     }
     void cleanup() { fecharPlanta(); }
 

@@ -121,7 +121,7 @@ private slots:
         QCOMPARE(janela.Q_Processo.recordCount(), 1);
         QCOMPARE(janela.Q_ValidaTodasLinhasAplipack.recordCount(), 1);
         QCOMPARE(janela.Q_ValidaTodasLinhasAplipack.fieldByName("ID_LINHA_PRODUCAO").asInteger(), 2);
-        QCOMPARE(janela.Q_Parametros.fieldByName("hora_inicio_dia").asString(), QStringLiteral("05:00"));
+        QCOMPARE(janela.Q_Parametros.fieldByName("hora_inicio_dia").asString(), QStringLiteral("00:00")); // the test plant's
         QCOMPARE(janela.Q_ParametrosProducao.fieldByName("PORTA_IMPRESSORA_1").asString(),
                  QStringLiteral("/tmp/zolta_demo_impressora_1.prn"));
 
