@@ -1,9 +1,13 @@
 // Labels from request to bytes at the printer: one generator run per label, on the demo plant's box
 // layout (ZPL, 203 dpi), printed to a file port and to a network label printer on loopback. Each
-// iteration starts a run and waits until the port has the label.
+// iteration starts a run and waits until the port has the label. The network printer is asked for
+// its status before each label: what that costs is measured against a printer that answers (and,
+// for the query alone, straight through EnviaPorta); a printer that never answers costs the whole
+// wait (STATION_PRINTER_STATUS_MS, 1500 ms) on every label.
 #include "db/database.h"
 #include "db/plant_schema.h"
 #include "labels/label_generator.h"
+#include "labels/printer_output.h"
 #include "module/database_services.h"
 #include "module/module_library.h"
 #include "offscreen_benchmark_main.h"
@@ -18,11 +22,42 @@
 
 namespace {
 
-// A network label printer: takes connections and counts the labels (^XZ) it receives.
+// The status setting for a benchmark's span; what was there before comes back after.
+class TempoStatus {
+public:
+    explicit TempoStatus(const QByteArray& valor)
+        : m_havia(qEnvironmentVariableIsSet(kNome)), m_anterior(qgetenv(kNome)) {
+        if (valor.isNull())
+            qunsetenv(kNome);
+        else
+            qputenv(kNome, valor);
+    }
+    ~TempoStatus() {
+        if (m_havia)
+            qputenv(kNome, m_anterior);
+        else
+            qunsetenv(kNome);
+    }
+    TempoStatus(const TempoStatus&) = delete;
+    TempoStatus& operator=(const TempoStatus&) = delete;
+
+private:
+    static constexpr const char* kNome = "STATION_PRINTER_STATUS_MS";
+    bool m_havia;
+    QByteArray m_anterior;
+};
+
+// The status answer of a printer with nothing wrong (STX is \002, ETX \003).
+const QByteArray kStatusPronta = QByteArrayLiteral("\002030,0,0,1218,000,0,0,0,000,0,0,0\003\r\n"
+                                                   "\002000,0,0,0,1,2,6,0,00000000,1,000\003\r\n"
+                                                   "\0021234,0\003\r\n");
+
+// A network label printer: takes connections and counts the labels (^XZ) it receives. One that
+// answers the status query does so as soon as a connection opens with it.
 class ImpressoraDeRede {
 public:
-    ImpressoraDeRede() {
-        m_thread = std::thread([this] {
+    explicit ImpressoraDeRede(bool respondeStatus = false) {
+        m_thread = std::thread([this, respondeStatus] {
             QTcpServer servidor;
             servidor.listen(QHostAddress::LocalHost, 0);
             m_porta.store(servidor.serverPort());
@@ -31,10 +66,16 @@ public:
                     continue;
                 std::unique_ptr<QTcpSocket> conexao(servidor.nextPendingConnection());
                 QByteArray dados;
+                bool respondida = !respondeStatus;
                 while (conexao->state() == QAbstractSocket::ConnectedState || conexao->bytesAvailable()) {
                     if (!conexao->waitForReadyRead(50) && conexao->state() != QAbstractSocket::ConnectedState)
                         break;
                     dados += conexao->readAll();
+                    if (!respondida && dados.startsWith("~HS")) {
+                        conexao->write(kStatusPronta);
+                        conexao->flush();
+                        respondida = true;
+                    }
                 }
                 dados += conexao->readAll();
                 m_etiquetas.fetch_add(dados.count("^XZ"));
@@ -120,12 +161,53 @@ void BM_LabelToFile(benchmark::State& state) {
 }
 BENCHMARK(BM_LabelToFile)->Unit(benchmark::kMillisecond)->MinTime(3);
 
+// Without the status query, as before it existed.
 void BM_LabelToNetworkPrinter(benchmark::State& state) {
+    const TempoStatus semConsulta("0");
     Planta planta;
     ImpressoraDeRede impressora;
     imprimir(state, impressora.url());
     state.counters["labels_received"] = static_cast<double>(impressora.etiquetas());
 }
 BENCHMARK(BM_LabelToNetworkPrinter)->Unit(benchmark::kMillisecond)->MinTime(3);
+
+// The status query first, answered by the printer (the default wait).
+void BM_LabelToNetworkPrinterWithStatus(benchmark::State& state) {
+    const TempoStatus padrao{QByteArray()};
+    Planta planta;
+    ImpressoraDeRede impressora(true);
+    imprimir(state, impressora.url());
+    state.counters["labels_received"] = static_cast<double>(impressora.etiquetas());
+}
+BENCHMARK(BM_LabelToNetworkPrinterWithStatus)->Unit(benchmark::kMillisecond)->MinTime(3);
+
+// A printer that never answers: every label waits the whole default wait first.
+void BM_LabelToSilentNetworkPrinter(benchmark::State& state) {
+    const TempoStatus padrao{QByteArray()};
+    Planta planta;
+    ImpressoraDeRede impressora;
+    imprimir(state, impressora.url());
+    state.counters["labels_received"] = static_cast<double>(impressora.etiquetas());
+}
+BENCHMARK(BM_LabelToSilentNetworkPrinter)->Unit(benchmark::kMillisecond)->Iterations(4);
+
+// The way to the printer alone (connect, query when asked, send, close, until the printer has the
+// label), without the label run: argument 0 sends no query, 1 asks a printer that answers.
+void BM_EnviaPortaRede(benchmark::State& state) {
+    const bool consulta = state.range(0) == 1;
+    const TempoStatus tempo(consulta ? QByteArray() : QByteArray("0"));
+    ImpressoraDeRede impressora(consulta);
+    const QString texto = QStringLiteral("^XA^FO50,50^A0N,40,40^FDCAIXA 00000001003^FS^XZ");
+    long enviadas = 0;
+    for (auto _ : state) {
+        labels::EnviaPorta(texto, impressora.url());
+        ++enviadas;
+        // Until the printer has it: a station that ran ahead would only fill the printer's backlog.
+        while (impressora.etiquetas() < enviadas)
+            std::this_thread::yield();
+    }
+    state.SetItemsProcessed(enviadas);
+}
+BENCHMARK(BM_EnviaPortaRede)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond)->MinTime(3);
 
 } // namespace

@@ -14,6 +14,8 @@ packages=(
   postgresql-15 postgresql-client-15 postgresql-15-orafce
   # The OPC UA client tests run a test server on Node (tests/opc/opc_test_server.js).
   nodejs
+  # The station's status page is checked as a browser shows it (headless).
+  chromium
 )
 # npm comes with some Node builds and is a separate Debian package otherwise; asking for the
 # Debian package next to a Node that bundles it would conflict.

@@ -286,6 +286,26 @@
 <context>
     <name>labels</name>
     <message>
+        <source>Impressora sem papel</source>
+        <translation>Printer out of paper</translation>
+    </message>
+    <message>
+        <source>Cabeça da impressora aberta</source>
+        <translation>Printer head open</translation>
+    </message>
+    <message>
+        <source>Impressora sem fita</source>
+        <translation>Printer out of ribbon</translation>
+    </message>
+    <message>
+        <source>Impressora em pausa</source>
+        <translation>Printer paused</translation>
+    </message>
+    <message>
+        <source>%1 - etiqueta não enviada para a porta %2</source>
+        <translation>%1 - label not sent to port %2</translation>
+    </message>
+    <message>
         <source>Rastreabilidade Ativada para esta OP!<byte value="xd"/><byte value="xd"/>Quantidade de Peças informada (%1) ultrapassou a quantidade restante possível(%2) em Relação a Matéria Prima que Entrou na Produção!</source>
         <translation>Traceability Enabled for this PO!<byte value="xd"/><byte value="xd"/>The Piece Quantity given (%1) exceeded the remaining possible quantity(%2) in Relation to the Raw Material that Entered Production!</translation>
     </message>

@@ -286,6 +286,26 @@
 <context>
     <name>labels</name>
     <message>
+        <source>Impressora sem papel</source>
+        <translation>Impresora sin papel</translation>
+    </message>
+    <message>
+        <source>Cabeça da impressora aberta</source>
+        <translation>Cabezal de la impresora abierto</translation>
+    </message>
+    <message>
+        <source>Impressora sem fita</source>
+        <translation>Impresora sin cinta</translation>
+    </message>
+    <message>
+        <source>Impressora em pausa</source>
+        <translation>Impresora en pausa</translation>
+    </message>
+    <message>
+        <source>%1 - etiqueta não enviada para a porta %2</source>
+        <translation>%1 - etiqueta no enviada al puerto %2</translation>
+    </message>
+    <message>
         <source>Rastreabilidade Ativada para esta OP!<byte value="xd"/><byte value="xd"/>Quantidade de Peças informada (%1) ultrapassou a quantidade restante possível(%2) em Relação a Matéria Prima que Entrou na Produção!</source>
         <translation>¡Trazabilidad Activada para esta OP!<byte value="xd"/><byte value="xd"/>¡La Cantidad de Piezas informada (%1) superó la cantidad restante posible(%2) en Relación a la Materia Prima que Entró en la Producción!</translation>
     </message>

@@ -14,6 +14,8 @@
 #include "module/station_module.h"
 #include "run_summary.h"
 #include "service.h"
+#include "status_feed.h"
+#include "status_server.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -21,6 +23,7 @@
 #include <QDialog>
 #include <QDir>
 #include <QFileInfo>
+#include <QHostAddress>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -58,6 +61,7 @@ struct Options {
     bool summary = false; // sum up the production records of the run once it ends
     QString reprint;      // the box number whose pending label to print again
     bool service = false; // run until SIGTERM or SIGINT, under a service manager or not
+    QString status;       // where the status page listens (address:port), if anywhere
 };
 
 void printError(const QString& text) {
@@ -160,8 +164,13 @@ bool parseOptions(const QApplication& app, Options& options) {
         QStringLiteral("Arquivo de configuração ([station]: database, company, language, workstation, user, "
                        "line, start); as opções da linha de comando prevalecem."),
         QStringLiteral("arquivo"));
+    const QCommandLineOption status(
+        QStringLiteral("status"),
+        QStringLiteral("Serve a página de situação da estação (/, /status, /metrics) neste endereço:porta, "
+                       "por exemplo 127.0.0.1:47180."),
+        QStringLiteral("endereço:porta"));
     parser.addOptions({database, company, language, workstation, user, modal, runFor, line, start, screenshot,
-                       summary, reprint, service, config});
+                       summary, reprint, service, config, status});
     parser.process(app);
     // The configuration file first; what the command line gives replaces it.
     QSettings file(parser.value(config), QSettings::IniFormat);
@@ -188,6 +197,7 @@ bool parseOptions(const QApplication& app, Options& options) {
     options.modal = parser.isSet(modal);
     options.line = value(line, QStringLiteral("line"));
     options.service = parser.isSet(service);
+    options.status = value(status, QStringLiteral("status"));
     bool lineIsNumber = false;
     if (!options.line.isEmpty() && (options.line.toLongLong(&lineIsNumber), !lineIsNumber)) {
         printError(QStringLiteral("Código de linha inválido: %1").arg(options.line));
@@ -435,6 +445,29 @@ int main(int argc, char** argv) {
             QApplication::setQuitOnLastWindowClosed(true);
             if (options.service)
                 supervisor.watch(options.start);
+            // The status page, read-only, served from this thread between its other events.
+            std::unique_ptr<station_status::StatusModel> statusModel;
+            std::unique_ptr<station_status::StatusServer> statusServer;
+            std::unique_ptr<host::StatusFeed> statusFeed;
+            if (!options.status.isEmpty()) {
+                const qsizetype colon = options.status.lastIndexOf(QLatin1Char(':'));
+                const QHostAddress address(options.status.left(colon));
+                const uint port = options.status.mid(colon + 1).toUInt();
+                statusModel = std::make_unique<station_status::StatusModel>();
+                statusServer = std::make_unique<station_status::StatusServer>(*statusModel);
+                if (colon <= 0 || address.isNull() || port == 0 || port > 65535 ||
+                    !statusServer->listen(address, quint16(port))) {
+                    printError(QStringLiteral("Página de situação indisponível em %1: %2")
+                                   .arg(options.status, statusServer->errorString()));
+                } else {
+                    statusFeed = std::make_unique<host::StatusFeed>(
+                        *statusModel, database,
+                        options.workstation.isEmpty() ? db::defaultWorkstationName() : options.workstation);
+                    statusFeed->start();
+                    std::printf("Página de situação: http://%s/\n", qUtf8Printable(options.status));
+                    std::fflush(stdout);
+                }
+            }
             app.exec();
         }
     }

@@ -7,10 +7,13 @@
 #include "peripherals/serial_ports.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
+#include <QLoggingCategory>
 #include <QPainter>
 #include <QPrinter>
 #include <QRegularExpression>
@@ -34,6 +37,8 @@
 namespace labels {
 
 namespace {
+
+Q_LOGGING_CATEGORY(lcImpressora, "station.labels.printer")
 
 QString tr(const char* texto) {
     return QCoreApplication::translate("labels", texto);
@@ -163,6 +168,9 @@ public:
     virtual bool escrever(const QString& texto) = 0;
     // Also after a failed write; true when nothing was open.
     virtual bool fechar() = 0;
+    // Why the printer itself refused the label when opening failed, in the operator's words; empty
+    // when it did not say.
+    virtual QString recusa() const { return QString(); }
 };
 
 // A FIFO whose reader has gone answers a write with SIGPIPE, which would end the whole program.
@@ -324,16 +332,132 @@ private:
     Codificacao m_codificar;
 };
 
-// A network label printer: "tcp://host:port", the bytes as they are.
+// ---------------------------------------------------------------------------------------------
+// The host status of a network label printer
+
+// The most of a status answer that is read: its three strings take about a hundred bytes.
+constexpr qsizetype kLimiteRespostaStatus = 256;
+
+struct EstadoImpressora {
+    bool semPapel = false;
+    bool pausa = false;
+    bool cabecaAberta = false;
+    bool semFita = false;
+};
+
+enum class LeituraStatus { Incompleta, Invalida, Completa };
+
+// The answer to ~HS read so far: three strings, each STX text ETX CR LF. The first string's second
+// and third fields are the paper out and pause flags, the second string's third and fourth the head
+// open and ribbon out flags; a flag is "0" or "1". The third string is not looked at.
+LeituraStatus leRespostaStatus(const QByteArray& resposta, EstadoImpressora& estado) {
+    constexpr char stx = '\x02';
+    constexpr char etx = '\x03';
+    QByteArrayList textos;
+    qsizetype i = 0;
+    while (textos.size() < 3) {
+        if (i == resposta.size())
+            return LeituraStatus::Incompleta;
+        if (resposta.at(i) != stx)
+            return LeituraStatus::Invalida;
+        const qsizetype fim = resposta.indexOf(etx, i + 1);
+        const QByteArray texto = resposta.mid(i + 1, fim < 0 ? -1 : fim - i - 1);
+        if (texto.contains(stx))
+            return LeituraStatus::Invalida;
+        if (fim < 0)
+            return LeituraStatus::Incompleta;
+        const QByteArray fimDeLinha = resposta.mid(fim + 1, 2);
+        if (!QByteArrayLiteral("\r\n").startsWith(fimDeLinha))
+            return LeituraStatus::Invalida;
+        if (fimDeLinha.size() < 2)
+            return LeituraStatus::Incompleta;
+        textos.append(texto);
+        i = fim + 3;
+    }
+    if (i != resposta.size())
+        return LeituraStatus::Invalida; // nothing was asked for after the third string
+    const QByteArrayList primeiro = textos.at(0).split(',');
+    const QByteArrayList segundo = textos.at(1).split(',');
+    if (primeiro.size() < 12 || segundo.size() < 11)
+        return LeituraStatus::Invalida;
+    const auto sinal = [](const QByteArray& campo, bool& valor) {
+        const QByteArray texto = campo.trimmed();
+        valor = texto == "1";
+        return valor || texto == "0";
+    };
+    const bool legivel = sinal(primeiro.at(1), estado.semPapel) && sinal(primeiro.at(2), estado.pausa) &&
+                         sinal(segundo.at(2), estado.cabecaAberta) && sinal(segundo.at(3), estado.semFita);
+    return legivel ? LeituraStatus::Completa : LeituraStatus::Invalida;
+}
+
+// What keeps the printer from printing, for the operator; empty when nothing does.
+QString defeitosDaImpressora(const EstadoImpressora& estado) {
+    QStringList defeitos;
+    if (estado.semPapel)
+        defeitos << tr("Impressora sem papel");
+    if (estado.cabecaAberta)
+        defeitos << tr("Cabeça da impressora aberta");
+    if (estado.semFita)
+        defeitos << tr("Impressora sem fita");
+    if (estado.pausa)
+        defeitos << tr("Impressora em pausa");
+    return defeitos.join(QStringLiteral(", "));
+}
+
+// Printers that did not answer the query, and when. Such a printer (an older one) is not asked
+// again for a while, so that it does not cost the whole wait on every label; the log tells of it
+// once per address, which the plant should know, but not on every label.
+constexpr qint64 kReconsultaSilenciosaMs = 10 * 60 * 1000;
+std::mutex g_silenciosasMutex;
+QHash<QString, qint64> g_silenciosas;
+
+bool consultaDispensada(const QString& endereco) {
+    std::lock_guard trava(g_silenciosasMutex);
+    const auto silencio = g_silenciosas.constFind(endereco);
+    return silencio != g_silenciosas.cend() &&
+           QDateTime::currentMSecsSinceEpoch() - *silencio < kReconsultaSilenciosaMs;
+}
+
+void avisaSemResposta(const QString& endereco, int esperaMs) {
+    {
+        std::lock_guard trava(g_silenciosasMutex);
+        const bool avisada = g_silenciosas.contains(endereco);
+        g_silenciosas.insert(endereco, QDateTime::currentMSecsSinceEpoch());
+        if (avisada)
+            return;
+    }
+    qCWarning(lcImpressora).noquote()
+        << "printer" << endereco << "gave no readable answer to the status query within" << esperaMs
+        << "ms; its labels are sent without a status check (asked again every 10 minutes)";
+}
+
+// A network label printer: "tcp://host:port", the bytes as they are, once its status allows.
 class TConexaoRede : public TConexaoPorta {
 public:
-    TConexaoRede(const QString& porta, Codificacao codificar) : m_url(porta), m_codificar(codificar) {}
+    TConexaoRede(const QString& porta, Codificacao codificar) : m_url(porta), m_codificar(codificar) {
+        // Nothing but the status answer is read: a printer that talks on cannot fill the memory.
+        m_socket.setReadBufferSize(kLimiteRespostaStatus);
+    }
     bool abrir() override {
-        const int numero = m_url.port(0);
-        if (!m_url.isValid() || m_url.host().isEmpty() || numero <= 0 || numero > 65535)
+        if (!conectar())
             return false;
-        m_socket.connectToHost(m_url.host(), quint16(numero));
-        return m_socket.waitForConnected(kTempoConexaoRedeMs);
+        const int espera = TempoStatusRedeMs();
+        const QString endereco = QStringLiteral("%1:%2").arg(m_url.host()).arg(m_url.port());
+        if (espera <= 0 || consultaDispensada(endereco))
+            return true;
+        if (const std::optional<EstadoImpressora> estado = consultaEstado(espera)) {
+            m_recusa = defeitosDaImpressora(*estado);
+            if (!m_recusa.isEmpty())
+                return false;
+        } else {
+            avisaSemResposta(endereco, espera);
+        }
+        if (m_socket.state() == QAbstractSocket::ConnectedState)
+            return true;
+        // The printer hung up on the query: the label goes on a connection of its own, as it
+        // would without the query.
+        m_socket.abort();
+        return conectar();
     }
     bool escrever(const QString& texto) override {
         const QByteArray bytes = m_codificar(texto);
@@ -348,15 +472,63 @@ public:
     bool fechar() override {
         if (m_socket.state() == QAbstractSocket::UnconnectedState)
             return true;
+        // Closing with unread bytes (an answer that came late) would reset the connection, and a
+        // reset may cost the printer the end of the label.
+        descartaRecebido();
         m_socket.disconnectFromHost();
         return m_socket.state() == QAbstractSocket::UnconnectedState ||
                m_socket.waitForDisconnected(kTempoEscritaRedeMs);
     }
+    QString recusa() const override { return m_recusa; }
 
 private:
+    bool conectar() {
+        const int numero = m_url.port(0);
+        if (!m_url.isValid() || m_url.host().isEmpty() || numero <= 0 || numero > 65535)
+            return false;
+        m_socket.connectToHost(m_url.host(), quint16(numero));
+        return m_socket.waitForConnected(kTempoConexaoRedeMs);
+    }
+
+    // Sends ~HS and reads the answer within the wait; none when the printer gave no readable one.
+    std::optional<EstadoImpressora> consultaEstado(int esperaMs) {
+        const QDeadlineTimer prazo(esperaMs);
+        const auto restante = [&] { return int(std::max<qint64>(0, prazo.remainingTime())); };
+        m_socket.write(QByteArrayLiteral("~HS"));
+        while (m_socket.bytesToWrite() > 0)
+            if (!m_socket.waitForBytesWritten(restante()))
+                return std::nullopt;
+        QByteArray resposta;
+        EstadoImpressora estado;
+        for (;;) {
+            resposta += m_socket.read(kLimiteRespostaStatus - resposta.size());
+            switch (leRespostaStatus(resposta, estado)) {
+            case LeituraStatus::Completa:
+                return estado;
+            case LeituraStatus::Invalida:
+                return std::nullopt;
+            case LeituraStatus::Incompleta:
+                break;
+            }
+            if (resposta.size() >= kLimiteRespostaStatus)
+                return std::nullopt;
+            if (m_socket.bytesAvailable() > 0)
+                continue;
+            if (prazo.hasExpired() || !m_socket.waitForReadyRead(restante()))
+                return std::nullopt;
+        }
+    }
+
+    // What the printer sent and nobody reads, within a bound: a printer that talks on is let be.
+    void descartaRecebido() {
+        for (int i = 0; i < 16 && (m_socket.bytesAvailable() > 0 || m_socket.waitForReadyRead(0)); ++i)
+            m_socket.skip(m_socket.bytesAvailable());
+    }
+
     QUrl m_url;
     Codificacao m_codificar;
     QTcpSocket m_socket;
+    QString m_recusa;
 };
 
 // The printer text device: the text printed as page content on the current printer, in a fixed
@@ -474,6 +646,12 @@ std::unique_ptr<TConexaoPorta> conexaoDaPorta(const QString& porta, bool disposi
 
 } // namespace
 
+int TempoStatusRedeMs() {
+    bool ok = false;
+    const int valor = qEnvironmentVariableIntValue("STATION_PRINTER_STATUS_MS", &ok);
+    return ok && valor >= 0 ? valor : kTempoStatusRedeMs;
+}
+
 QStringList OrdemPortasParalelas() {
     QStringList padrao;
     for (int i = 0; i < 4; ++i)
@@ -493,6 +671,11 @@ QString ImpressoraAtual() {
 }
 
 namespace {
+
+// A label the printer refused, with the faults it named.
+QString mensagemRecusa(const QString& recusa, const QString& porta) {
+    return tr("%1 - etiqueta não enviada para a porta %2").arg(recusa, porta);
+}
 
 // EnviaImpressoraDireta with its outcome: true when the spooler took the job.
 bool enviaDireta(const QString& fragmento, const QString& texto) {
@@ -517,6 +700,7 @@ void EnviaPorta(const QString& texto, const QString& porta) {
     if (common::trimBlanksAndControls(texto).isEmpty())
         return;
     bool enviado = false;
+    QString recusa;
     try {
         // A label the spooler did not take is not printed: the port's error, not silence.
         if (portaGenerica(porta)) {
@@ -526,10 +710,13 @@ void EnviaPorta(const QString& texto, const QString& porta) {
         }
         const auto conexao = conexaoDaPorta(porta, porta == QLatin1String("TSPRN"), &utf8);
         enviado = conexao->abrir() && conexao->escrever(texto + kFimDeLinha);
+        recusa = conexao->recusa();
         enviado = conexao->fechar() && enviado;
     } catch (const std::exception&) {
         enviado = false;
     }
+    if (!enviado && !recusa.isEmpty())
+        throw ErroEtiqueta(mensagemRecusa(recusa, porta));
     if (!enviado)
         throw ErroEtiqueta(tr("Problemas ao abrir conexão com a porta %1 da impressora !").arg(porta));
 }
@@ -572,7 +759,9 @@ int TExecucaoEtiqueta::ImprimeArquivoPorta(const QString& arquivo, const QString
                     porta == QLatin1String("TSPRN") || porta == QLatin1String("PRN");
                 const auto conexao = conexaoDaPorta(porta, dispositivoTexto, &common::toCodePage1252);
                 if (!conexao->abrir()) {
-                    problema(tr("Problemas ao abrir a porta %1 da impressora !").arg(porta));
+                    const QString recusa = conexao->recusa();
+                    problema(recusa.isEmpty() ? tr("Problemas ao abrir a porta %1 da impressora !").arg(porta)
+                                              : mensagemRecusa(recusa, porta));
                 } else {
                     if (!conexao->escrever(texto + kFimDeLinha))
                         problema(tr("Problemas ao enviar dados para a impressora !"));

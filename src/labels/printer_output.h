@@ -6,7 +6,15 @@
 //                      contains "generic", which stays the process's current printer;
 //   "TSPRN"            (exactly; label files also "PRN") the text printed as page content on the
 //                      current printer;
-//   "tcp://host:port"  the bytes sent as they are to a network label printer (port 9100 as a rule);
+//   "tcp://host:port"  the bytes sent as they are to a network label printer (port 9100 as a rule).
+//                      First the printer is asked for its host status (~HS) on the same connection
+//                      and given TempoStatusRedeMs() to answer: one that reports paper out, its head
+//                      open, ribbon out or a pause does not get the label, which fails naming the
+//                      faults. A printer that does not answer in time, or answers with anything but
+//                      the three framed strings, gets the label as if it had not been asked (an
+//                      older printer, a raw listener), after the query's three bytes, and is not
+//                      asked again for 10 minutes; the log says so once per printer address. One that closes
+//                      the connection on the query gets the label on a new connection;
 //   Windows names      the names a workstation of the plant is configured with, as this machine
 //                      has them (any letter case, an optional ':' after the name):
 //                        COMn   the n-th serial device of the scale's probe order
@@ -39,7 +47,9 @@ namespace labels {
 
 // Sends a label's text, encoded as UTF-8 and followed by CR LF, to the port. A text that is blank
 // sends nothing. On "GENERIC" a job the spooler does not take fails like any port. Throws ErroEtiqueta
-// ("Problemas ao abrir conexão com a porta ... da impressora !") on any failure.
+// ("Problemas ao abrir conexão com a porta ... da impressora !") on any failure; a network printer
+// that reported faults is named with them instead ("Impressora sem papel, Impressora em pausa -
+// etiqueta não enviada para a porta tcp://...").
 void EnviaPorta(const QString& texto, const QString& porta);
 
 // Makes the first spooler destination whose name contains `fragmento` (letter case ignored) the
@@ -58,6 +68,12 @@ QStringList OrdemPortasParalelas();
 // The timeouts of a network label printer: connecting, and writing the whole label.
 inline constexpr int kTempoConexaoRedeMs = 5000;
 inline constexpr int kTempoEscritaRedeMs = 10000;
+// How long a network label printer has to answer the status query before each label: the
+// environment variable STATION_PRINTER_STATUS_MS (milliseconds; 0 sends no query), else
+// kTempoStatusRedeMs. A printer that does not answer costs the whole wait once every 10 minutes.
+inline constexpr int kTempoStatusRedeMs = 1500;
+int TempoStatusRedeMs();
+
 // The time a device or FIFO port has to take the whole label.
 inline constexpr int kTempoEscritaDispositivoMs = 10000;
 

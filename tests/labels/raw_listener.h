@@ -5,6 +5,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QtGlobal>
 #include <arpa/inet.h>
 #include <chrono>
 #include <condition_variable>
@@ -19,7 +20,14 @@
 class RawListener {
 public:
     // On a port of its own choosing, or on `port` (a printer that comes back where it was).
+    //
+    // A listener answers nothing, not even a network printer's status query: each label would wait
+    // for that answer in vain and keep the query's bytes before it. So, unless the test chose a wait
+    // itself (STATION_PRINTER_STATUS_MS), constructing one turns the query off for the process and
+    // for the programs it starts afterwards.
     explicit RawListener(quint16 port = 0) {
+        if (!qEnvironmentVariableIsSet("STATION_PRINTER_STATUS_MS"))
+            qputenv("STATION_PRINTER_STATUS_MS", "0");
         m_socket = ::socket(AF_INET, SOCK_STREAM, 0);
         const int reuse = 1;
         ::setsockopt(m_socket, SOL_SOCKET, SO_REUSEADDR, &reuse, sizeof reuse);

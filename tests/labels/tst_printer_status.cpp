@@ -1,0 +1,422 @@
+// A network label printer is asked for its host status before each label: printers on loopback
+// that answer healthy, with faults, with nonsense, late or never, and the demo's printer stand-in.
+#include "label_run_probe.h"
+#include "labels/label_error.h"
+#include "labels/printer_output.h"
+#include "raw_listener.h"
+
+#include <QProcess>
+#include <QScopeGuard>
+#include <QtTest>
+#include <cstring>
+#include <map>
+
+namespace {
+
+const QByteArray kQuery = QByteArrayLiteral("~HS");
+
+// The three strings of a status answer with the four flags the station looks at.
+QByteArray statusAnswer(bool paperOut, bool pause, bool headOpen, bool ribbonOut) {
+    const auto flag = [](bool set) { return set ? "1" : "0"; };
+    // STX is \002, ETX \003.
+    return QByteArray("\002030,") + flag(paperOut) + "," + flag(pause) + ",1218,000,0,0,0,000,0,0,0\003\r\n" +
+           "\002000,0," + flag(headOpen) + "," + flag(ribbonOut) + ",1,2,6,0,00000000,1,000\003\r\n" +
+           "\0021234,0\003\r\n";
+}
+const QByteArray kHealthy = statusAnswer(false, false, false, false);
+
+// Sets an environment variable for a scope, then puts back what was there.
+class ScopedVariable {
+public:
+    ScopedVariable(const char* name, const QByteArray& value)
+        : m_name(name), m_was(qEnvironmentVariableIsSet(name)), m_previous(qgetenv(name)) {
+        qputenv(name, value);
+    }
+    ~ScopedVariable() {
+        if (m_was)
+            qputenv(m_name, m_previous);
+        else
+            qunsetenv(m_name);
+    }
+    ScopedVariable(const ScopedVariable&) = delete;
+    ScopedVariable& operator=(const ScopedVariable&) = delete;
+
+private:
+    const char* m_name;
+    bool m_was;
+    QByteArray m_previous;
+};
+
+// A network label printer on 127.0.0.1 that takes one connection after another. A connection that
+// opens with the status query is answered as the test says: with the given pieces, one after
+// another; never; or by hanging up. Each connection is kept as its query and the rest (the label).
+class StatusPrinter {
+public:
+    enum class Mode { Answers, Silent, HangsUp };
+    struct Job {
+        QByteArray query;
+        QByteArray label;
+    };
+
+    explicit StatusPrinter(Mode mode, QByteArrayList answer = {})
+        : m_mode(mode), m_answer(std::move(answer)) {
+        m_socket = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        if (m_socket < 0 || ::bind(m_socket, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+            ::listen(m_socket, 16) != 0 ||
+            ::getsockname(m_socket, reinterpret_cast<sockaddr*>(&address), &length) != 0)
+            qFatal("status printer: cannot listen on 127.0.0.1");
+        m_port = ntohs(address.sin_port);
+        m_thread = std::thread([this] { run(); });
+    }
+    ~StatusPrinter() {
+        {
+            std::lock_guard lock(m_mutex);
+            m_stopping = true;
+        }
+        ::shutdown(m_socket, SHUT_RDWR);
+        m_thread.join();
+        ::close(m_socket);
+    }
+    StatusPrinter(const StatusPrinter&) = delete;
+    StatusPrinter& operator=(const StatusPrinter&) = delete;
+
+    QString url() const { return QStringLiteral("tcp://127.0.0.1:%1").arg(m_port); }
+    bool waitFor(size_t count) {
+        std::unique_lock lock(m_mutex);
+        return m_ended.wait_for(lock, std::chrono::seconds(20), [&] { return m_jobs.size() >= count; });
+    }
+    std::vector<Job> jobs() const {
+        std::lock_guard lock(m_mutex);
+        return m_jobs;
+    }
+
+private:
+    void run() {
+        for (;;) {
+            const int connection = ::accept(m_socket, nullptr, nullptr);
+            if (connection < 0) {
+                std::lock_guard lock(m_mutex);
+                if (m_stopping)
+                    return;
+                continue;
+            }
+            Job job;
+            QByteArray received;
+            bool looked = false;
+            char buffer[4096];
+            for (;;) {
+                pollfd ready{connection, POLLIN, 0};
+                if (::poll(&ready, 1, 15000) <= 0)
+                    break;
+                const ssize_t read = ::recv(connection, buffer, sizeof buffer, 0);
+                if (read <= 0)
+                    break;
+                received.append(buffer, read);
+                if (looked || received.size() < kQuery.size())
+                    continue;
+                looked = true;
+                if (!received.startsWith(kQuery))
+                    continue;
+                job.query = received.left(kQuery.size());
+                received.remove(0, kQuery.size());
+                if (m_mode == Mode::HangsUp)
+                    break;
+                if (m_mode == Mode::Answers)
+                    for (qsizetype i = 0; i < m_answer.size(); ++i) {
+                        if (i > 0)
+                            QThread::msleep(30); // the pieces arrive apart
+                        // Without waiting: a station that stops reading must not hold the printer.
+                        ::send(connection, m_answer[i].constData(), size_t(m_answer[i].size()),
+                               MSG_DONTWAIT | MSG_NOSIGNAL);
+                    }
+            }
+            job.label = received;
+            ::close(connection);
+            std::lock_guard lock(m_mutex);
+            m_jobs.push_back(job);
+            m_ended.notify_all();
+        }
+    }
+
+    Mode m_mode;
+    QByteArrayList m_answer;
+    int m_socket = -1;
+    quint16 m_port = 0;
+    std::thread m_thread;
+    mutable std::mutex m_mutex;
+    std::condition_variable m_ended;
+    std::vector<Job> m_jobs;
+    bool m_stopping = false;
+};
+
+QString refusal(const QString& faults, const QString& port) {
+    return faults + QStringLiteral(" - etiqueta não enviada para a porta ") + port;
+}
+
+// The warnings of the printer category, by the text they carry.
+std::mutex g_warningsMutex;
+QStringList g_printerWarnings;
+QtMessageHandler g_previousHandler = nullptr;
+
+void collectPrinterWarnings(QtMsgType type, const QMessageLogContext& context, const QString& text) {
+    if (type == QtWarningMsg && context.category &&
+        QByteArray(context.category) == "station.labels.printer") {
+        std::lock_guard lock(g_warningsMutex);
+        g_printerWarnings << text;
+    }
+    if (g_previousHandler)
+        g_previousHandler(type, context, text);
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(StatusPrinter::Mode)
+
+class TestPrinterStatus : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+    const QString m_zpl = QStringLiteral("^XA^FDAçúcar 1,5 kg^FS^XZ");
+    const QByteArray m_bytes = m_zpl.toUtf8() + "\r\n";
+
+private slots:
+    void initTestCase() { QVERIFY(m_dir.isValid()); }
+
+    // The label goes out only to a printer that reports nothing wrong, or that gives no readable
+    // answer (then as if it had not been asked); a fault is the failure, with the fault's words.
+    void statusBeforeTheLabel_data() {
+        QTest::addColumn<StatusPrinter::Mode>("mode");
+        QTest::addColumn<QByteArrayList>("answer");
+        QTest::addColumn<QByteArray>("wait");
+        QTest::addColumn<QString>("faults"); // empty: the label is sent
+        QTest::addColumn<bool>("asked");
+        QTest::addColumn<bool>("newConnection"); // the label comes on a connection of its own
+        using M = StatusPrinter::Mode;
+        const QByteArray wait("400");
+        const QByteArray headOpen = statusAnswer(false, false, true, false);
+        QTest::newRow("healthy") << M::Answers << QByteArrayList{kHealthy} << wait << QString() << true
+                                 << false;
+        QTest::newRow("healthy, the answer in pieces")
+            << M::Answers << QByteArrayList{kHealthy.left(5), kHealthy.mid(5, 40), kHealthy.mid(45)} << wait
+            << QString() << true << false;
+        QTest::newRow("paper out") << M::Answers << QByteArrayList{statusAnswer(true, false, false, false)}
+                                   << wait << "Impressora sem papel" << true << false;
+        QTest::newRow("head open") << M::Answers << QByteArrayList{headOpen} << wait
+                                   << "Cabeça da impressora aberta" << true << false;
+        QTest::newRow("ribbon out") << M::Answers << QByteArrayList{statusAnswer(false, false, false, true)}
+                                    << wait << "Impressora sem fita" << true << false;
+        QTest::newRow("paused") << M::Answers << QByteArrayList{statusAnswer(false, true, false, false)}
+                                << wait << "Impressora em pausa" << true << false;
+        QTest::newRow("every fault")
+            << M::Answers << QByteArrayList{statusAnswer(true, true, true, true)} << wait
+            << "Impressora sem papel, Cabeça da impressora aberta, Impressora sem fita, Impressora em pausa"
+            << true << false;
+        QTest::newRow("never answers") << M::Silent << QByteArrayList() << wait << QString() << true << false;
+        // The answer comes after the label went out: the label is whole all the same.
+        QTest::newRow("answers after the wait")
+            << M::Answers << QByteArrayList{"", "", "", statusAnswer(true, true, true, true)}
+            << QByteArray("50") << QString() << true << false;
+        QTest::newRow("hangs up on the query")
+            << M::HangsUp << QByteArrayList() << wait << QString() << true << true;
+        QTest::newRow("query turned off, head open")
+            << M::Answers << QByteArrayList{headOpen} << QByteArray("0") << QString() << false << false;
+
+        // Answers that are not the three strings: as if there were none. Each would stop the
+        // label if it were read as a fault.
+        QByteArray badFlag = statusAnswer(true, false, false, false);
+        badFlag.replace("030,1,", "030,Y,");
+        QByteArray shortString = statusAnswer(false, false, true, false);
+        shortString.replace(",1,2,6,0,00000000,1,000", "");
+        QByteArray noLineEnd = statusAnswer(true, false, false, false);
+        noLineEnd.replace("0,0,0\x03\r\n", "0,0,0\x03");
+        QTest::newRow("not framed") << M::Answers << QByteArrayList{"1,1,1,1\r\n"} << wait << QString()
+                                    << true << false;
+        QTest::newRow("a flag neither 0 nor 1")
+            << M::Answers << QByteArrayList{badFlag} << wait << QString() << true << false;
+        QTest::newRow("second string short of fields")
+            << M::Answers << QByteArrayList{shortString} << wait << QString() << true << false;
+        QTest::newRow("a string without its line end")
+            << M::Answers << QByteArrayList{noLineEnd} << wait << QString() << true << false;
+        QTest::newRow("two strings, never the third")
+            << M::Answers << QByteArrayList{statusAnswer(true, true, true, true).left(80)} << wait
+            << QString() << true << false;
+        QTest::newRow("oversized") << M::Answers << QByteArrayList{"\002030,1,1," + QByteArray(3000, '0')}
+                                   << wait << QString() << true << false;
+    }
+    void statusBeforeTheLabel() {
+        QFETCH(StatusPrinter::Mode, mode);
+        QFETCH(QByteArrayList, answer);
+        QFETCH(QByteArray, wait);
+        QFETCH(QString, faults);
+        QFETCH(bool, asked);
+        QFETCH(bool, newConnection);
+        StatusPrinter printer(mode, answer);
+        const ScopedVariable setting("STATION_PRINTER_STATUS_MS", wait);
+        QString error;
+        try {
+            labels::EnviaPorta(m_zpl, printer.url());
+        } catch (const labels::ErroEtiqueta& failure) {
+            error = failure.message();
+        }
+        QCOMPARE(error, faults.isEmpty() ? QString() : refusal(faults, printer.url()));
+
+        QVERIFY(printer.waitFor(newConnection ? 2 : 1));
+        const std::vector<StatusPrinter::Job> jobs = printer.jobs();
+        QCOMPARE(jobs.size(), newConnection ? size_t(2) : size_t(1));
+        QCOMPARE(jobs.front().query, asked ? kQuery : QByteArray());
+        const QByteArray label = faults.isEmpty() ? m_bytes : QByteArray();
+        if (newConnection) {
+            QCOMPARE(jobs.front().label, QByteArray());
+            QCOMPARE(jobs.back().query, QByteArray());
+        }
+        QCOMPARE(jobs.back().label, label);
+    }
+
+    // A label file refused by the printer shows the faults, as the run's problem, instead of a
+    // port that could not be opened; a healthy printer gets the file's line.
+    void labelFileAndPrinterStatus_data() {
+        QTest::addColumn<QByteArray>("answer");
+        QTest::addColumn<QString>("faults");
+        QTest::newRow("healthy") << kHealthy << QString();
+        QTest::newRow("ribbon out and paused")
+            << statusAnswer(false, true, false, true) << "Impressora sem fita, Impressora em pausa";
+    }
+    void labelFileAndPrinterStatus() {
+        QFETCH(QByteArray, answer);
+        QFETCH(QString, faults);
+        StatusPrinter printer(StatusPrinter::Mode::Answers, {answer});
+        const ScopedVariable setting("STATION_PRINTER_STATUS_MS", "2000");
+        const QString file = m_dir.filePath(QStringLiteral("etiqueta.prn"));
+        {
+            QFile out(file);
+            QVERIFY(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            out.write("^XA^FDCAIXA 7^FS\r\n^XZ\r\n");
+        }
+        ProbeRun run;
+        const int status = run.ImprimeArquivoPorta(file, printer.url());
+        QStringList shown;
+        for (const ShownMessage& message : run.messages)
+            shown << message.text;
+        QCOMPARE(shown, faults.isEmpty() ? QStringList() : QStringList{refusal(faults, printer.url())});
+        QCOMPARE(status, faults.isEmpty() ? 0 : 1);
+        QVERIFY(printer.waitFor(1));
+        QCOMPARE(printer.jobs().front().label,
+                 faults.isEmpty() ? QByteArray("^XA^FDCAIXA 7^FS^XZ\r\n") : QByteArray());
+    }
+
+    // A printer that never answers is told to the log once, however many labels it gets; another
+    // address is told on its own.
+    void silentPrinterIsAskedAndLoggedOncePerAddress() {
+        StatusPrinter first(StatusPrinter::Mode::Silent);
+        StatusPrinter second(StatusPrinter::Mode::Silent);
+        const ScopedVariable setting("STATION_PRINTER_STATUS_MS", "100");
+        {
+            std::lock_guard lock(g_warningsMutex);
+            g_printerWarnings.clear();
+        }
+        g_previousHandler = qInstallMessageHandler(collectPrinterWarnings);
+        const auto restore = qScopeGuard([] { qInstallMessageHandler(g_previousHandler); });
+        for (int i = 0; i < 3; ++i)
+            labels::EnviaPorta(m_zpl, first.url());
+        labels::EnviaPorta(m_zpl, second.url());
+        QVERIFY(first.waitFor(3));
+        QVERIFY(second.waitFor(1));
+        for (const StatusPrinter::Job& job : first.jobs())
+            QCOMPARE(job.label, m_bytes);
+        // Asked once: a silent printer does not cost the wait on every label.
+        QCOMPARE(first.jobs().at(0).query, QByteArray("~HS"));
+        QCOMPARE(first.jobs().at(1).query, QByteArray());
+        QCOMPARE(first.jobs().at(2).query, QByteArray());
+
+        std::map<QString, int> told;
+        {
+            std::lock_guard lock(g_warningsMutex);
+            for (const QString& warning : g_printerWarnings)
+                for (const StatusPrinter* printer : {&first, &second}) {
+                    const QString address = printer->url().mid(int(strlen("tcp://")));
+                    if (warning.contains(address + QLatin1Char(' ')))
+                        ++told[address];
+                }
+        }
+        QCOMPARE(told.size(), size_t(2));
+        for (const auto& [address, times] : told)
+            QVERIFY2(times == 1, qPrintable(address));
+    }
+
+    // The demo's printer stand-in answers the query, plays the faults it is given and keeps only
+    // the labels; its summary line counts those.
+    void printsinkPlaysThePrinter_data() {
+        QTest::addColumn<QStringList>("options");
+        QTest::addColumn<QString>("faults");
+        QTest::newRow("healthy") << QStringList() << QString();
+        QTest::newRow("out of paper and paused") << QStringList{"--fault", "paper-out", "--fault", "pause"}
+                                                 << "Impressora sem papel, Impressora em pausa";
+        QTest::newRow("head open") << QStringList{"--fault", "head-open"} << "Cabeça da impressora aberta";
+        QTest::newRow("ribbon out") << QStringList{"--fault", "ribbon-out"} << "Impressora sem fita";
+        QTest::newRow("never answers") << QStringList{"--no-status"} << QString();
+    }
+    void printsinkPlaysThePrinter() {
+        QFETCH(QStringList, options);
+        QFETCH(QString, faults);
+        const quint16 port = unusedPort();
+        const QString output =
+            m_dir.filePath(QStringLiteral("printsink-%1.zpl").arg(QTest::currentDataTag()));
+        QProcess sink;
+        sink.setReadChannel(QProcess::StandardError);
+        sink.start(QStringLiteral(PRINTSINK_FILE),
+                   QStringList{"--listen", QString::number(port), "--output", output} + options);
+        QVERIFY(sink.waitForStarted(10000));
+        QByteArray said;
+        for (QDeadlineTimer bound(20000); !said.contains("listening") && !bound.hasExpired();)
+            if (sink.waitForReadyRead(100) || sink.state() == QProcess::NotRunning)
+                said += sink.readAllStandardError();
+        QVERIFY2(said.contains("listening"), said.constData());
+
+        const QString url = QStringLiteral("tcp://127.0.0.1:%1").arg(port);
+        const ScopedVariable setting("STATION_PRINTER_STATUS_MS", "400");
+        QString error;
+        try {
+            labels::EnviaPorta(m_zpl, url);
+            labels::EnviaPorta(m_zpl, url);
+        } catch (const labels::ErroEtiqueta& failure) {
+            error = failure.message();
+        }
+        QCOMPARE(error, faults.isEmpty() ? QString() : refusal(faults, url));
+
+        // The labels have reached the sink once the file holds them; then it is told to stop.
+        const QByteArray expected = faults.isEmpty() ? m_bytes + m_bytes : QByteArray();
+        QByteArray kept;
+        for (QDeadlineTimer bound(10000); kept.size() < expected.size() && !bound.hasExpired();
+             QTest::qWait(20)) {
+            QFile file(output);
+            kept = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+        }
+        sink.terminate();
+        QVERIFY(sink.waitForFinished(10000));
+        QCOMPARE(sink.exitCode(), 0);
+        QFile file(output);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), expected);
+        const QString summary = QString::fromUtf8(sink.readAllStandardOutput());
+        QCOMPARE(summary, QStringLiteral("printsink: %1 bytes, %2 ZPL labels in %3\n")
+                              .arg(expected.size())
+                              .arg(faults.isEmpty() ? 2 : 0)
+                              .arg(output));
+    }
+
+    void printsinkRefusesAnUnknownFault() {
+        QProcess sink;
+        sink.start(QStringLiteral(PRINTSINK_FILE), {"--listen", QString::number(unusedPort()), "--output",
+                                                    m_dir.filePath("x.zpl"), "--fault", "paper-jam"});
+        QVERIFY(sink.waitForFinished(10000));
+        QCOMPARE(sink.exitCode(), 2);
+        QVERIFY(sink.readAllStandardError().contains("paper-jam"));
+    }
+};
+
+QTEST_MAIN(TestPrinterStatus)
+#include "tst_printer_status.moc"
