@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QDateTime>
+#include <QLoggingCategory>
 #include <QPushButton>
 #include <QSocketNotifier>
 #include <QThread>
@@ -16,6 +17,8 @@
 namespace host {
 
 namespace {
+
+Q_LOGGING_CATEGORY(lcService, "station.service")
 
 int g_signalPipe[2] = {-1, -1};
 
@@ -146,8 +149,9 @@ void ServiceSupervisor::pingWatchdog() {
             QDateTime::currentMSecsSinceEpoch() - thread->property("batimento").toLongLong();
         if (silentMs > m_watchdogMs) {
             if (!m_silentLine)
-                qWarning("Linha sem sinal de vida há %lld ms: o serviço deixa de responder ao watchdog",
-                         static_cast<long long>(silentMs));
+                qCWarning(lcService,
+                          "Linha sem sinal de vida há %lld ms: o serviço deixa de responder ao watchdog",
+                          static_cast<long long>(silentMs));
             m_silentLine = true;
             return;
         }

@@ -27,7 +27,9 @@ station_status::StatusModel* g_warningsTo = nullptr;
 QtMessageHandler g_previousHandler = nullptr;
 
 void recordWarning(QtMsgType type, const QMessageLogContext& context, const QString& message) {
-    if (g_warningsTo && type >= QtWarningMsg)
+    // The station's own warnings; the platform's notes on its windows are no error of the line.
+    const bool station = context.category && qstrncmp(context.category, "station.", 8) == 0;
+    if (g_warningsTo && station && type >= QtWarningMsg)
         g_warningsTo->setLastError(message, QDateTime::currentDateTime());
     if (g_previousHandler)
         g_previousHandler(type, context, message);

@@ -1,7 +1,7 @@
 #pragma once
 // What the host tells the status page about the station it runs: the line and its supplier mode,
 // each box the line's reading thread finishes (through its signal, found by name: the host does not
-// link the module), whether the line is alive, the last warning, and every half minute the
+// link the module), whether the line is alive, the last warning, and every five seconds the
 // database's round trip and the labels left pending. Runs on the user-interface thread.
 
 #include "status_model.h"
@@ -23,7 +23,7 @@ class StatusFeed : public QObject {
     Q_OBJECT
 public:
     static constexpr int kLookMs = 1000;
-    static constexpr int kProbeMs = 30000;
+    static constexpr int kProbeMs = 5000;
     // A reading thread silent for longer is no longer counted as the line's equipment being up.
     static constexpr qint64 kSilentMs = 5000;
 
