@@ -16,6 +16,7 @@
 #include "station/supplier_modes.h"
 
 #include <QApplication>
+#include <QLoggingCategory>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -39,6 +40,9 @@
 namespace station {
 
 namespace {
+
+// The station's monitoring log, as the window's "Monitorar" shows it.
+Q_LOGGING_CATEGORY(lcMonitor, "station.monitor", QtInfoMsg)
 
 // Lines the log keeps: a station monitored all day must not grow without bound.
 constexpr int kLinhasDoLog = 5000;
@@ -597,6 +601,9 @@ void TF_ProducaoAutomatizada::edtprogressoChange() {
 }
 
 void TF_ProducaoAutomatizada::Monitoragem(const QString& texto) {
+    // The process's log has every line too, at debug level (off unless asked for: a line controller's
+    // poll writes several lines every few milliseconds).
+    qCDebug(lcMonitor).noquote() << texto;
     if (!m_monitorando)
         return;
     const QString linha = common::logStampText(QDateTime::currentDateTime()) + QStringLiteral(": ") + texto;

@@ -124,8 +124,10 @@ private slots:
         env.insert("QT_QPA_PLATFORM", "offscreen");
         env.insert("NOTIFY_SOCKET", dir.filePath(QStringLiteral("notify")));
         env.insert("WATCHDOG_USEC", "2000000");
+        // Its output goes to the journal: each message with its priority, the monitoring lines too.
+        env.insert("JOURNAL_STREAM", "8:1234");
+        env.insert("QT_LOGGING_RULES", "station.monitor.debug=true");
         host.setProcessEnvironment(env);
-        host.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         host.start(QStringLiteral(STATION_HOST_FILE), {"--config", config, "--service"});
         QVERIFY(QTest::qWaitFor([&] { return manager.lines().contains(QStringLiteral("READY=1")); }, 30000));
 
@@ -175,7 +177,8 @@ private slots:
                                  base + QStringLiteral("/")});
         QVERIFY(QTest::qWaitFor([&] { return browser.state() == QProcess::NotRunning; }, 60000));
         const QString page = QString::fromUtf8(browser.readAllStandardOutput());
-        QVERIFY2(page.contains(QStringLiteral("Caixas por hora")) && page.contains(QStringLiteral("LINHA 03")),
+        QVERIFY2(page.contains(QStringLiteral("Caixas por hora")) &&
+                     page.contains(QStringLiteral("LINHA 03")),
                  qPrintable(page.left(2000) + QString::fromUtf8(browser.readAllStandardError())));
 
         // The watchdog is pinged while the line runs (every half period).
@@ -184,8 +187,10 @@ private slots:
         ::kill(static_cast<pid_t>(host.processId()), SIGTERM);
         QVERIFY(QTest::qWaitFor([&] { return host.state() == QProcess::NotRunning; }, 60000));
         const QString out = QString::fromUtf8(host.readAllStandardOutput());
-        QVERIFY2(host.exitStatus() == QProcess::NormalExit && host.exitCode() == 0,
-                 qPrintable(out + QString::fromUtf8(host.readAllStandardError())));
+        const QString errors = QString::fromUtf8(host.readAllStandardError());
+        QVERIFY2(host.exitStatus() == QProcess::NormalExit && host.exitCode() == 0, qPrintable(out + errors));
+        QVERIFY2(errors.contains(QStringLiteral("\n<7>Valor Retorno GetValue(PLC) valido: ")),
+                 qPrintable(errors.left(3000)));
         QVERIFY2(out.contains(QStringLiteral("Parada pedida (sinal %1)").arg(SIGTERM)), qPrintable(out));
         simulator.kill();
         simulator.waitForFinished(5000);
