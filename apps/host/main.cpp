@@ -14,6 +14,7 @@
 #include "module/station_module.h"
 #include "run_summary.h"
 #include "service.h"
+#include "station_lookup.h"
 #include "status_feed.h"
 #include "status_server.h"
 
@@ -240,13 +241,6 @@ void writeSessionRows(db::TDatabase& database, const Options& options) {
     });
 }
 
-QWidget* stationWindow() {
-    for (QWidget* window : QApplication::topLevelWidgets())
-        if (window->objectName() == QLatin1String("F_ProducaoAutomatizada") && window->isVisible())
-            return window;
-    return nullptr;
-}
-
 // What an operator would do at the open window: choose the line, press start. Returns false when
 // the line asked for is not in the window's list or the station cannot be started.
 bool operateStation(QWidget* window, const Options& options) {
@@ -287,7 +281,7 @@ bool operateStation(QWidget* window, const Options& options) {
 
 // At the end of the run: the station's last status, and its picture when asked.
 void reportStation(const Options& options) {
-    QWidget* window = stationWindow();
+    QWidget* window = host::stationWindow();
     if (!window)
         return;
     if (auto* status = window->findChild<QLineEdit*>(QStringLiteral("edtprogresso")))
@@ -387,7 +381,7 @@ int main(int argc, char** argv) {
         // The operator acts on a window that is up and waits for nothing: a message the window put
         // up while it was being shown runs its own loop inside the show, and a window closed from
         // there would be freed under it.
-        QWidget* window = stationWindow();
+        QWidget* window = host::stationWindow();
         if (!window || QApplication::activeModalWidget())
             return;
         operatorTimer.stop();
@@ -404,7 +398,7 @@ int main(int argc, char** argv) {
     QTimer reprintTimer;
     reprintTimer.setInterval(50);
     QObject::connect(&reprintTimer, &QTimer::timeout, &app, [&] {
-        QWidget* window = stationWindow();
+        QWidget* window = host::stationWindow();
         auto* button = window ? window->findChild<QPushButton*>(QStringLiteral("btnReimprimir")) : nullptr;
         if (!operated || !button || !button->isEnabled())
             return;
@@ -434,14 +428,9 @@ int main(int argc, char** argv) {
     std::fflush(stdout);
     module.openStation(nullptr, options.modal);
     if (!options.modal) {
-        bool stationOpen = false;
-        for (QWidget* window : QApplication::topLevelWidgets())
-            if (window->objectName() == QLatin1String("F_ProducaoAutomatizada") && window->isVisible()) {
-                stationOpen = true;
-                std::printf("Estação aberta: %s.\n", qUtf8Printable(window->windowTitle()));
-                std::fflush(stdout);
-            }
-        if (stationOpen) {
+        if (QWidget* station = host::stationWindow()) {
+            std::printf("Estação aberta: %s.\n", qUtf8Printable(station->windowTitle()));
+            std::fflush(stdout);
             QApplication::setQuitOnLastWindowClosed(true);
             if (options.service)
                 supervisor.watch(options.start);

@@ -1,5 +1,7 @@
 #include "service.h"
 
+#include "station_lookup.h"
+
 #include <QApplication>
 #include <QDateTime>
 #include <QLoggingCategory>
@@ -78,22 +80,6 @@ void ServiceSupervisor::watch(bool startExpected) {
     }
 }
 
-QWidget* ServiceSupervisor::window() {
-    for (QWidget* candidate : QApplication::topLevelWidgets())
-        if (candidate->objectName() == QLatin1String("F_ProducaoAutomatizada") && candidate->isVisible())
-            return candidate;
-    return nullptr;
-}
-
-QThread* ServiceSupervisor::readingThread(QWidget* window) {
-    if (!window)
-        return nullptr;
-    for (QThread* thread : window->findChildren<QThread*>(Qt::FindDirectChildrenOnly))
-        if (thread->isRunning() && !thread->isInterruptionRequested())
-            return thread;
-    return nullptr;
-}
-
 void ServiceSupervisor::onSignal(int signalNumber) {
     if (m_stopRequested) {
         say(QStringLiteral("Sinal %1 recebido: a parada já está em andamento e espera a caixa em curso.")
@@ -108,7 +94,7 @@ void ServiceSupervisor::onSignal(int signalNumber) {
 }
 
 void ServiceSupervisor::poll() {
-    QWidget* station = window();
+    QWidget* station = stationWindow();
     if (!m_stopRequested) {
         const bool running = station && station->property("emExecucao").toBool();
         if (!m_ready && station && (running || !m_startExpected)) {
@@ -143,7 +129,7 @@ void ServiceSupervisor::poll() {
 
 void ServiceSupervisor::pingWatchdog() {
     // The event loop runs (this is called from it); the line's thread must be alive too.
-    QThread* thread = readingThread(window());
+    QThread* thread = readingThread(stationWindow());
     if (thread && !m_stopRequested) {
         const qint64 silentMs =
             QDateTime::currentMSecsSinceEpoch() - thread->property("batimento").toLongLong();

@@ -8,9 +8,6 @@
 #include <QString>
 #include <QTimer>
 
-class QThread;
-class QWidget;
-
 namespace host {
 
 class ServiceSupervisor : public QObject {
@@ -33,8 +30,6 @@ private:
     void onSignal(int signalNumber);
     void poll();
     void pingWatchdog();
-    static QWidget* window();
-    static QThread* readingThread(QWidget* window);
 
     bool m_startExpected = false;
     bool m_ready = false;

@@ -1,5 +1,7 @@
 #include "status_feed.h"
 
+#include "station_lookup.h"
+
 #include "db/database.h"
 #include "db/query.h"
 
@@ -14,13 +16,6 @@
 namespace host {
 
 namespace {
-
-QWidget* stationWindow() {
-    for (QWidget* window : QApplication::topLevelWidgets())
-        if (window->objectName() == QLatin1String("F_ProducaoAutomatizada") && window->isVisible())
-            return window;
-    return nullptr;
-}
 
 // The model the message handler reports warnings to, while a feed runs.
 station_status::StatusModel* g_warningsTo = nullptr;
@@ -94,10 +89,7 @@ void StatusFeed::look() {
         }
     }
     // The line's reading thread: its boxes feed the page.
-    QThread* thread = nullptr;
-    for (QThread* child : window->findChildren<QThread*>(Qt::FindDirectChildrenOnly))
-        if (child->isRunning() && !child->isInterruptionRequested())
-            thread = child;
+    QThread* thread = readingThread(window);
     if (thread && thread != m_thread) {
         m_thread = thread;
         connect(thread, SIGNAL(caixaConcluida(QString, double, QString, double)), this,
