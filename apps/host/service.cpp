@@ -1,33 +1,23 @@
 #include "service.h"
 
+#include "common/stop_signals.h"
 #include "station_lookup.h"
 
 #include <QApplication>
 #include <QDateTime>
 #include <QLoggingCategory>
 #include <QPushButton>
-#include <QSocketNotifier>
 #include <QThread>
 #include <QWidget>
 
-#include <csignal>
 #include <cstdio>
-#include <fcntl.h>
 #include <systemd/sd-daemon.h>
-#include <unistd.h>
 
 namespace host {
 
 namespace {
 
 Q_LOGGING_CATEGORY(lcService, "station.service")
-
-int g_signalPipe[2] = {-1, -1};
-
-void onStopSignal(int signalNumber) {
-    const char byte = static_cast<char>(signalNumber);
-    [[maybe_unused]] const auto written = ::write(g_signalPipe[1], &byte, 1);
-}
 
 void say(const QString& text) {
     std::printf("%s\n", qUtf8Printable(text));
@@ -46,28 +36,8 @@ ServiceSupervisor::ServiceSupervisor() {
     connect(&m_watchdog, &QTimer::timeout, this, [this] { pingWatchdog(); });
 }
 
-ServiceSupervisor::~ServiceSupervisor() {
-    if (g_signalPipe[0] >= 0) {
-        std::signal(SIGTERM, SIG_DFL);
-        std::signal(SIGINT, SIG_DFL);
-    }
-}
-
 void ServiceSupervisor::catchStopSignals() {
-    if (::pipe2(g_signalPipe, O_CLOEXEC | O_NONBLOCK) != 0)
-        return;
-    struct sigaction action {};
-    action.sa_handler = onStopSignal;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESTART;
-    sigaction(SIGTERM, &action, nullptr);
-    sigaction(SIGINT, &action, nullptr);
-    auto* notifier = new QSocketNotifier(g_signalPipe[0], QSocketNotifier::Read, this);
-    connect(notifier, &QSocketNotifier::activated, this, [this] {
-        char byte = 0;
-        while (::read(g_signalPipe[0], &byte, 1) > 0)
-            onSignal(byte);
-    });
+    common::onStopSignals(this, [this](int signalNumber) { onSignal(signalNumber); });
 }
 
 void ServiceSupervisor::watch(bool startExpected) {

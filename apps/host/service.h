@@ -17,7 +17,6 @@ public:
     static constexpr int kBoxWaitMs = 60000;
 
     ServiceSupervisor();
-    ~ServiceSupervisor() override;
 
     // From now on SIGTERM and SIGINT stop the station instead of ending the process.
     void catchStopSignals();

@@ -2,20 +2,19 @@
 // real wire formats, from a scenario file or from the unused pre-labels of a plant database.
 #include "simulated_equipment.h"
 
+#include "common/stop_signals.h"
+
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QMap>
-#include <QSocketNotifier>
 #include <QTextStream>
 #include <QTime>
 #include <QUrl>
 #include <csignal>
-#include <fcntl.h>
-#include <functional>
 #include <limits>
 #include <memory>
-#include <unistd.h>
+#include <utility>
 
 using namespace linesim;
 
@@ -532,34 +531,6 @@ private:
     QTimer m_observacao;
 };
 
-// ---- Ctrl-C and SIGTERM ------------------------------------------------------------------------
-
-int g_sinais[2] = {-1, -1};
-
-void aoSinal(int) {
-    const char c = 1;
-    [[maybe_unused]] const auto n = ::write(g_sinais[1], &c, 1);
-}
-
-// Turns SIGINT and SIGTERM into a call on the event loop.
-void aoInterromper(QObject* contexto, std::function<void()> acao) {
-    if (::pipe2(g_sinais, O_CLOEXEC | O_NONBLOCK) != 0)
-        return;
-    struct sigaction sa {};
-    sa.sa_handler = aoSinal;
-    sigemptyset(&sa.sa_mask);
-    sa.sa_flags = SA_RESTART;
-    sigaction(SIGINT, &sa, nullptr);
-    sigaction(SIGTERM, &sa, nullptr);
-    auto* notificador = new QSocketNotifier(g_sinais[0], QSocketNotifier::Read, contexto);
-    QObject::connect(notificador, &QSocketNotifier::activated, contexto, [acao = std::move(acao)] {
-        char c;
-        while (::read(g_sinais[0], &c, 1) > 0) {
-        }
-        acao();
-    });
-}
-
 // ---- options -----------------------------------------------------------------------------------
 
 struct ErroUso {
@@ -812,7 +783,10 @@ int main(int argc, char** argv) {
     // no reason to leave them behind either.
     std::signal(SIGPIPE, SIG_IGN);
     Execucao execucao(*modo, caixas, intervalo, esperaFinal);
-    aoInterromper(&execucao, [&execucao] {
+    // Ctrl-C or SIGTERM: the summary so far, once, and the end.
+    common::onStopSignals(&execucao, [&execucao, interrompido = false](int) mutable {
+        if (std::exchange(interrompido, true))
+            return;
         linha(QStringLiteral("interrupted"));
         execucao.resumo();
         QCoreApplication::quit();

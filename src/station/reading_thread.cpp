@@ -187,10 +187,9 @@ void TThreadLeitura::run() {
                 }
             } catch (const db::DatabaseUnavailableError& falha) {
                 AbandonarCaixa(QString::fromUtf8(falha.what()));
+                // The box given up is the record AbandonarCaixa kept.
                 if (turno.isValid())
-                    emit caixaConcluida(QString(), 0, m_registrosAtrasados.empty()
-                                                          ? QString::fromUtf8(falha.what())
-                                                          : m_registrosAtrasados.back().mensagem_erro.asString(),
+                    emit caixaConcluida(QString(), 0, m_registrosAtrasados.back().mensagem_erro.asString(),
                                         double(turno.nsecsElapsed()) / 1e6);
             }
         }

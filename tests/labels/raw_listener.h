@@ -17,6 +17,24 @@
 #include <unistd.h>
 #include <vector>
 
+// A listening socket on 127.0.0.1, on `port` (0: one of the system's choosing, told in `bound`).
+inline int listenOnLoopback(quint16 port, quint16& bound) {
+    const int listening = ::socket(AF_INET, SOCK_STREAM, 0);
+    const int reuse = 1;
+    ::setsockopt(listening, SOL_SOCKET, SO_REUSEADDR, &reuse, sizeof reuse);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(port);
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    if (listening < 0 || ::bind(listening, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+        ::listen(listening, 16) != 0 ||
+        ::getsockname(listening, reinterpret_cast<sockaddr*>(&address), &length) != 0)
+        qFatal("cannot listen on 127.0.0.1:%u", unsigned(port));
+    bound = ntohs(address.sin_port);
+    return listening;
+}
+
 class RawListener {
 public:
     // On a port of its own choosing, or on `port` (a printer that comes back where it was).
@@ -28,19 +46,7 @@ public:
     explicit RawListener(quint16 port = 0) {
         if (!qEnvironmentVariableIsSet("STATION_PRINTER_STATUS_MS"))
             qputenv("STATION_PRINTER_STATUS_MS", "0");
-        m_socket = ::socket(AF_INET, SOCK_STREAM, 0);
-        const int reuse = 1;
-        ::setsockopt(m_socket, SOL_SOCKET, SO_REUSEADDR, &reuse, sizeof reuse);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_port = htons(port);
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t length = sizeof address;
-        if (m_socket < 0 || ::bind(m_socket, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-            ::listen(m_socket, 16) != 0 ||
-            ::getsockname(m_socket, reinterpret_cast<sockaddr*>(&address), &length) != 0)
-            qFatal("raw listener: cannot listen on 127.0.0.1");
-        m_port = ntohs(address.sin_port);
+        m_socket = listenOnLoopback(port, m_port);
         m_thread = std::thread([this] { run(); });
     }
     ~RawListener() {

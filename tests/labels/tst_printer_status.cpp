@@ -1,5 +1,6 @@
 // A network label printer is asked for its host status before each label: printers on loopback
 // that answer healthy, with faults, with nonsense, late or never, and the demo's printer stand-in.
+#include "../common/scoped_variable.h"
 #include "label_run_probe.h"
 #include "labels/label_error.h"
 #include "labels/printer_output.h"
@@ -25,28 +26,6 @@ QByteArray statusAnswer(bool paperOut, bool pause, bool headOpen, bool ribbonOut
 }
 const QByteArray kHealthy = statusAnswer(false, false, false, false);
 
-// Sets an environment variable for a scope, then puts back what was there.
-class ScopedVariable {
-public:
-    ScopedVariable(const char* name, const QByteArray& value)
-        : m_name(name), m_was(qEnvironmentVariableIsSet(name)), m_previous(qgetenv(name)) {
-        qputenv(name, value);
-    }
-    ~ScopedVariable() {
-        if (m_was)
-            qputenv(m_name, m_previous);
-        else
-            qunsetenv(m_name);
-    }
-    ScopedVariable(const ScopedVariable&) = delete;
-    ScopedVariable& operator=(const ScopedVariable&) = delete;
-
-private:
-    const char* m_name;
-    bool m_was;
-    QByteArray m_previous;
-};
-
 // A network label printer on 127.0.0.1 that takes one connection after another. A connection that
 // opens with the status query is answered as the test says: with the given pieces, one after
 // another; never; or by hanging up. Each connection is kept as its query and the rest (the label).
@@ -60,16 +39,7 @@ public:
 
     explicit StatusPrinter(Mode mode, QByteArrayList answer = {})
         : m_mode(mode), m_answer(std::move(answer)) {
-        m_socket = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t length = sizeof address;
-        if (m_socket < 0 || ::bind(m_socket, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-            ::listen(m_socket, 16) != 0 ||
-            ::getsockname(m_socket, reinterpret_cast<sockaddr*>(&address), &length) != 0)
-            qFatal("status printer: cannot listen on 127.0.0.1");
-        m_port = ntohs(address.sin_port);
+        m_socket = listenOnLoopback(0, m_port);
         m_thread = std::thread([this] { run(); });
     }
     ~StatusPrinter() {

@@ -1,5 +1,6 @@
 // The text helpers of the peripherals: digits of a text, tolerant number reading in both decimal
 // conventions, the work directory and its privacy.
+#include "../common/scoped_variable.h"
 #include "common/conventions.h"
 #include "peripherals/text_helpers.h"
 
@@ -11,31 +12,6 @@
 using namespace peripherals;
 
 namespace {
-
-// Sets an environment variable (an empty value unsets it) for a scope, then puts it back.
-class ScopedVariable {
-public:
-    ScopedVariable(const char* name, const QString& value)
-        : m_name(name), m_had(qEnvironmentVariableIsSet(name)), m_previous(qgetenv(name)) {
-        if (value.isEmpty())
-            qunsetenv(name);
-        else
-            qputenv(name, value.toLocal8Bit());
-    }
-    ~ScopedVariable() {
-        if (m_had)
-            qputenv(m_name, m_previous);
-        else
-            qunsetenv(m_name);
-    }
-    ScopedVariable(const ScopedVariable&) = delete;
-    ScopedVariable& operator=(const ScopedVariable&) = delete;
-
-private:
-    const char* m_name;
-    bool m_had;
-    QByteArray m_previous;
-};
 
 const QString kPrivate = QStringLiteral("private");
 const QString kOpen = QStringLiteral("open");
@@ -106,8 +82,9 @@ private slots:
         if (planted == "other user" && ::geteuid() != 0)
             QSKIP("only root can give a folder to another user");
         QTemporaryDir temporary, runtimeFolder, linkTarget;
-        const ScopedVariable tmpdir("TMPDIR", temporary.path());
-        const ScopedVariable xdg("XDG_RUNTIME_DIR", runtime.isEmpty() ? QString() : runtimeFolder.path());
+        const ScopedVariable tmpdir("TMPDIR", temporary.path().toLocal8Bit());
+        const ScopedVariable xdg("XDG_RUNTIME_DIR",
+                                 runtime.isEmpty() ? QByteArray() : runtimeFolder.path().toLocal8Bit());
         if (runtime == kOpen)
             QVERIFY(::chmod(QFile::encodeName(runtimeFolder.path()).constData(), 0777) == 0);
 
