@@ -41,6 +41,8 @@ public:
     }
 
     bool server() const { return m_server; }
+    // The suite's temporary folder (the files of the embedded engine live there too).
+    QString folder() const { return m_folder.path(); }
 
     // Creates the template and fills it (`fill` runs once, on a connection closed afterwards).
     bool prepareTemplate(const std::function<void(db::TDatabase&)>& fill, QString* error) {
@@ -55,26 +57,24 @@ public:
             }
             db::TDatabase database(QStringLiteral("Modelo"));
             database.open(location);
+            if (m_server)
+                database.execute(QString::fromLatin1(kServerClockSeam));
             fill(database);
             // Closed when it goes: no session may be on the template while it is copied.
         });
     }
 
-    // A fresh copy of the template: what TDatabase::open takes. The copy handed out before is
-    // dropped (its test is over). Empty, with the reason, when it cannot be made.
+    // A fresh copy of the template: what TDatabase::open takes. Copies stay until the suite ends (a
+    // test may still hold one while it asks for the next). Empty, with the reason, when it cannot be
+    // made.
     QString freshDatabase(QString* error) {
         QString location;
         const bool made = guarded(error, [&] {
             const QString name = QStringLiteral("teste_%1").arg(++m_copies);
             if (m_server) {
-                if (m_copies > 1)
-                    m_admin->execute(
-                        QStringLiteral("DROP DATABASE IF EXISTS teste_%1 WITH (FORCE)").arg(m_copies - 1));
                 m_admin->execute(QStringLiteral("CREATE DATABASE %1 TEMPLATE modelo").arg(name));
                 location = m_cluster.url(name);
             } else {
-                if (m_copies > 1)
-                    QFile::remove(m_folder.filePath(QStringLiteral("teste_%1.db").arg(m_copies - 1)));
                 location = m_folder.filePath(name + QStringLiteral(".db"));
                 if (!QFile::copy(m_folder.filePath(QStringLiteral("modelo.db")), location))
                     throw db::DatabaseError(QStringLiteral("cópia do modelo falhou: ") + location);
@@ -84,6 +84,30 @@ public:
     }
 
 private:
+    // The embedded engine's clock seam, db_set_clock_offset(days), on the server: the session's
+    // clock (what sysdate gives) moves by that many days from the server's own, to the minute, by
+    // moving the session's time zone. Absolute, not cumulative, as on the file.
+    static constexpr const char* kServerClockSeam = R"(
+create function public.db_set_clock_offset(days double precision) returns double precision
+language plpgsql as $$
+declare
+    own_zone text := current_setting('station_test.own_zone', true);
+    minutes bigint;
+begin
+    if own_zone is null or own_zone = '' then
+        own_zone := current_setting('TimeZone');
+        perform set_config('station_test.own_zone', own_zone, false);
+    end if;
+    perform set_config('TimeZone', own_zone, false);
+    minutes := round(extract(timezone from now()) / 60 + days * 1440);
+    -- A POSIX zone counts west of Greenwich as positive.
+    perform set_config('TimeZone', format('<TST>%s%s:%s', case when minutes > 0 then '-' else '+' end,
+                                          abs(minutes) / 60, lpad((abs(minutes) % 60)::text, 2, '0')),
+                       false);
+    return days;
+end
+$$)";
+
     static bool fail(QString* error, const QString& text) {
         if (error)
             *error = text;

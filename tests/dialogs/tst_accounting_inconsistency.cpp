@@ -9,7 +9,7 @@
 #include "module/database_services.h"
 #include "module/error_window.h"
 #include "module/module_library.h"
-#include "plant_file.h"
+#include "demo_plant.h"
 
 #include <QHeaderView>
 #include <QLabel>
@@ -75,14 +75,14 @@ QStringList gridRow(const TF_ProcessarContabilizacaoInconsistencia& window, int 
 class TestAccountingInconsistency : public QObject {
     Q_OBJECT
 
-    PlantFile m_plant;
+    DemoPlant m_plant;
     std::unique_ptr<db::TDatabase> m_host;
 
 private slots:
     void initTestCase() {
         shell::CarregarModulo();
         m_host = std::make_unique<db::TDatabase>(QStringLiteral("Host"));
-        m_host->openSqliteFile(m_plant.freshCopy());
+        m_host->open(m_plant.freshCopy());
         Data_Base().attachHandle(m_host->hostConnection());
         m_host->execute("BEGIN ZOLTA.PKG_ZOLTA.SET_EMPRESA(1); END;");
     }

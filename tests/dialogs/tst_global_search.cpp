@@ -8,7 +8,7 @@
 #include "module/exception_handler.h"
 #include "module/module_library.h"
 #include "module/station_module.h"
-#include "plant_file.h"
+#include "demo_plant.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -89,14 +89,14 @@ void search(TPesquisaBase* dialog, const QString& text) {
 class TestGlobalSearch : public QObject {
     Q_OBJECT
 
-    PlantFile m_plant;
+    DemoPlant m_plant;
     std::unique_ptr<db::TDatabase> m_host;
 
 private slots:
     void initTestCase() {
         shell::CarregarModulo();
         m_host = std::make_unique<db::TDatabase>(QStringLiteral("Host"));
-        m_host->openSqliteFile(m_plant.freshCopy());
+        m_host->open(m_plant.freshCopy());
         shell::Data_Base().attachHandle(m_host->hostConnection());
         m_host->execute("create table pesquisa_teste (codigo integer, nome varchar(40), ativo integer)");
         m_host->execute("insert into pesquisa_teste values (1, 'ALCATRA', 1), (2, 'Picanha', 1), "

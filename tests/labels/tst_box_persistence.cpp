@@ -1,7 +1,7 @@
 // What a label run writes about its box, on a demo plant database file: box numbers and the line's
 // factory code, the box record with its companions, slaughter-lot pieces, shelf slots, second-copy
 // and slaughter-record marks, and the undo with the reason the database sees while the box goes.
-#include "../module/plant_file.h"
+#include "../module/demo_plant.h"
 #include "db/errors.h"
 #include "db/query.h"
 #include "labels/label_run.h"
@@ -119,7 +119,7 @@ bool mesmoValor(const Value& a, const Value& b) {
 class TestBoxPersistence : public QObject {
     Q_OBJECT
 
-    PlantFile m_plant;
+    DemoPlant m_plant;
     std::unique_ptr<db::TDatabase> m_host;
 
     void executar(const QString& sql, const std::vector<db::BoundParameter>& parametros = {}) {
@@ -172,7 +172,7 @@ private slots:
     void cleanupTestCase() { shell::LiberarModulo(); }
     void init() {
         m_host = std::make_unique<db::TDatabase>(QStringLiteral("Host"));
-        m_host->openSqliteFile(m_plant.freshCopy());
+        m_host->open(m_plant.freshCopy());
         shell::Data_Base().attachHandle(m_host->hostConnection());
         executar(QStringLiteral("delete from zolta_pcp.producao_automatica")); // the demo's day
     }

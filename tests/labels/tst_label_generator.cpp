@@ -1,6 +1,6 @@
 // The label generator's run: labels per request, window updates, the print lock shared by the runs
 // that print to a port, termination between labels and the completion that outlives the generator.
-#include "../module/plant_file.h"
+#include "../module/demo_plant.h"
 #include "labels/label_generator.h"
 #include "module/database_services.h"
 #include "module/message_window.h"
@@ -99,7 +99,7 @@ private slots:
     // The module's connection over a fresh plant, as the host hands it over.
     void init() {
         m_host = std::make_unique<db::TDatabase>(QStringLiteral("Host"));
-        m_host->openSqliteFile(m_plant.freshCopy());
+        m_host->open(m_plant.freshCopy());
         shell::Data_Base().attachHandle(m_host->hostConnection());
         m_banco = &shell::Data_Base();
     }
@@ -305,7 +305,7 @@ private slots:
     }
 
 private:
-    PlantFile m_plant;
+    DemoPlant m_plant;
     std::unique_ptr<db::TDatabase> m_host;
     db::TDatabase* m_banco = nullptr;
 };

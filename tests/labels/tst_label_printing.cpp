@@ -1,7 +1,7 @@
 // Label layouts and ZPL printing over a real demo plant database: the demo's layouts byte for byte
 // at every printer resolution, placeholders, one label per row, the layout's messages, and the
 // parameters a label offers to its layout.
-#include "../module/plant_file.h"
+#include "../module/demo_plant.h"
 #include "common/conventions.h"
 #include "db/query.h"
 #include "label_run_probe.h"
@@ -44,7 +44,7 @@ const QString kSqlTresLinhas =
 class TestLabelPrinting : public QObject {
     Q_OBJECT
 
-    PlantFile m_plant;
+    DemoPlant m_plant;
     std::unique_ptr<db::TDatabase> m_host;
     QTemporaryDir m_dir;
     QString m_port; // a file port in the test's folder
@@ -96,7 +96,7 @@ private slots:
     }
     void init() {
         m_host = std::make_unique<db::TDatabase>(QStringLiteral("Host"));
-        m_host->openSqliteFile(m_plant.freshCopy());
+        m_host->open(m_plant.freshCopy());
         shell::Data_Base().attachHandle(m_host->hostConnection());
         m_port = m_dir.filePath(QStringLiteral("porta-%1.prn").arg(QTest::currentTestFunction()));
         QFile::remove(m_port);

@@ -1,7 +1,7 @@
 // The checks a label run makes before it records a box, on a demo plant database file with an order
 // of the test's own and the server clock set to noon of a known day: what passes, what fails with
 // which message, what the checks change, and how a run of the generator stops or goes on.
-#include "../module/plant_file.h"
+#include "../module/demo_plant.h"
 #include "common/conventions.h"
 #include "db/query.h"
 #include "label_run_probe.h"
@@ -46,7 +46,7 @@ QByteArray lerArquivo(const QString& caminho) {
 class TestLabelValidation : public QObject {
     Q_OBJECT
 
-    PlantFile m_plant;
+    DemoPlant m_plant;
     std::unique_ptr<db::TDatabase> m_host;
     QTemporaryDir m_dir;
     double m_dia = 0; // the server's day; its clock stands at noon
@@ -319,7 +319,7 @@ private slots:
     void cleanupTestCase() { shell::LiberarModulo(); }
     void init() {
         m_host = std::make_unique<db::TDatabase>(QStringLiteral("Host"));
-        m_host->openSqliteFile(m_plant.freshCopy());
+        m_host->open(m_plant.freshCopy());
         shell::Data_Base().attachHandle(m_host->hostConnection());
         executar(QStringLiteral("select db_set_clock_offset(:o) from dual"),
                  {{QStringLiteral("o"), Value(m_dia + 0.5 - common::nowDayCount())}});

@@ -1,7 +1,7 @@
 // Layouts of records and fields over a real demo plant database: the column expression of every
 // kind of field, the label's text at a file port, a network printer and the spooler byte for byte,
 // its label file, and the failures that undo the box.
-#include "../module/plant_file.h"
+#include "../module/demo_plant.h"
 #include "db/query.h"
 #include "label_run_probe.h"
 #include "labels/label_layouts.h"
@@ -47,7 +47,7 @@ Q_DECLARE_METATYPE(Campos)
 class TestLegacyLayouts : public QObject {
     Q_OBJECT
 
-    PlantFile m_plant;
+    DemoPlant m_plant;
     std::unique_ptr<db::TDatabase> m_host;
     QTemporaryDir m_dir;     // file ports
     QTemporaryDir m_runtime; // the user's runtime folder: the label files are made under it
@@ -120,7 +120,7 @@ private slots:
     }
     void init() {
         m_host = std::make_unique<db::TDatabase>(QStringLiteral("Host"));
-        m_host->openSqliteFile(m_plant.freshCopy());
+        m_host->open(m_plant.freshCopy());
         shell::Data_Base().attachHandle(m_host->hostConnection());
         m_port = m_dir.filePath(QStringLiteral("porta-%1.prn").arg(QTest::currentTestFunction()));
         QFile::remove(m_port);

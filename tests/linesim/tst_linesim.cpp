@@ -1,7 +1,7 @@
 // The line simulator's wire formats to the character, the garbling, scenario files and the scenario
 // drawn from the unused pre-labels of a real demo plant database.
 #include "db/database.h"
-#include "plant_file.h"
+#include "demo_plant.h"
 #include "simulated_equipment.h"
 
 #include <QSet>
@@ -47,7 +47,7 @@ QStringList descrever(const QList<Caixa>& caixas) {
 class TestLinesim : public QObject {
     Q_OBJECT
 
-    PlantFile m_plant;
+    DemoPlant m_plant;
 
 private slots:
     void formatosDaCaixa_data() {
@@ -298,7 +298,7 @@ private slots:
         const QString arquivo = m_plant.freshCopy();
         {
             db::TDatabase banco(QStringLiteral("Uso"));
-            banco.openSqliteFile(arquivo);
+            banco.open(arquivo);
             banco.execute(
                 QStringLiteral("insert into zolta_pcp.producao_automatica "
                                "(id_producao_automatica, id_linha_producao, id_pre_etiqueta, mensagem_erro) "

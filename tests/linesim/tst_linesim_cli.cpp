@@ -1,6 +1,6 @@
 // The command-line simulator as a person runs it: against a server standing for the station, with
 // bad usage, and a serial scale and reader ended by SIGTERM.
-#include "plant_file.h"
+#include "demo_plant.h"
 #include "simulated_equipment.h"
 
 #include <QProcess>
@@ -30,7 +30,7 @@ QString escrever(const QTemporaryDir& pasta, const QString& nome, const QByteArr
 class TestLinesimCli : public QObject {
     Q_OBJECT
 
-    PlantFile m_plant;
+    DemoPlant m_plant;
 
 private slots:
     void torfresmaContraOServidorDaEstacao() {

@@ -5,7 +5,7 @@
 #include "../labels/raw_listener.h"
 #include "../opc/opc_server_process.h"
 #include "db/database.h"
-#include "plant_file.h"
+#include "demo_plant.h"
 
 #include <QProcess>
 #include <QRegularExpression>
@@ -14,16 +14,16 @@
 class TestControllerLinePrograms : public QObject {
     Q_OBJECT
 
-    PlantFile m_plant;
+    DemoPlant m_plant;
 
     static void executar(const QString& caminho, const QString& sql) {
         db::TDatabase banco(QStringLiteral("Preparo"));
-        banco.openSqliteFile(caminho);
+        banco.open(caminho);
         banco.execute(sql);
     }
     static qint64 contar(const QString& caminho, const QString& sql) {
         db::TDatabase banco(QStringLiteral("Conferencia"));
-        banco.openSqliteFile(caminho, db::TDatabase::OpenMode::ReadOnly);
+        banco.open(caminho, db::TDatabase::OpenMode::ReadOnly);
         return banco.execute(sql).rows.at(0).at(0).asInteger();
     }
     static void iniciar(QProcess& processo, const QString& programa, const QStringList& argumentos) {

@@ -6,7 +6,7 @@
 #include "module/data_module.h"
 #include "module/database_services.h"
 #include "module/module_library.h"
-#include "plant_file.h"
+#include "demo_plant.h"
 
 #include <QBuffer>
 #include <QImage>
@@ -20,7 +20,7 @@ Q_DECLARE_METATYPE(db::Value)
 class TestDatabaseServices : public QObject {
     Q_OBJECT
 
-    PlantFile m_plant;
+    DemoPlant m_plant;
     std::unique_ptr<db::TDatabase> m_host;
 
     Value scalar(const QString& sql) {
@@ -32,7 +32,7 @@ private slots:
     void initTestCase() { CarregarModulo(); }
     void init() {
         m_host = std::make_unique<db::TDatabase>(QStringLiteral("Host"));
-        m_host->openSqliteFile(m_plant.freshCopy());
+        m_host->open(m_plant.freshCopy());
         Data_Base().attachHandle(m_host->hostConnection());
     }
     void cleanup() {

@@ -5,7 +5,7 @@
 #include "common/conventions.h"
 #include "db/query.h"
 #include "free_port.h"
-#include "plant_file.h"
+#include "demo_plant.h"
 #include "run_summary.h"
 
 #include <QDeadlineTimer>
@@ -17,7 +17,7 @@
 class TestHost : public QObject {
     Q_OBJECT
 
-    PlantFile m_plant;
+    DemoPlant m_plant;
 
     struct Run {
         int exitCode = -1;
@@ -38,7 +38,7 @@ class TestHost : public QObject {
     }
     static qint64 count(const QString& path, const QString& sql) {
         db::TDatabase database(QStringLiteral("Check"));
-        database.openSqliteFile(path, db::TDatabase::OpenMode::ReadOnly);
+        database.open(path, db::TDatabase::OpenMode::ReadOnly);
         return database.execute(sql).rows.at(0).at(0).asInteger();
     }
 
@@ -65,7 +65,7 @@ class TestHost : public QObject {
     }
     static void execute(const QString& path, const QString& sql) {
         db::TDatabase database(QStringLiteral("Prepare"));
-        database.openSqliteFile(path);
+        database.open(path);
         database.execute(sql);
     }
     // The host running line 03 for six seconds, its equipment served on `port`, with the summary.
@@ -161,7 +161,7 @@ private slots:
         QCOMPARE(host.exitCode(), 0);
         const QString box = [&] {
             db::TDatabase database(QStringLiteral("Check"));
-            database.openSqliteFile(path, db::TDatabase::OpenMode::ReadOnly);
+            database.open(path, db::TDatabase::OpenMode::ReadOnly);
             return database
                 .execute(QStringLiteral("select numero_caixa from zolta_pcp.etiqueta_caixa_pendente"))
                 .rows.at(0)
@@ -266,7 +266,7 @@ private slots:
         QFETCH(QStringList, statements);
         QFETCH(QString, summary);
         db::TDatabase database(QStringLiteral("Summary"));
-        database.openSqliteFile(m_plant.freshCopy());
+        database.open(m_plant.freshCopy());
         // The demo's own records (rejected boxes) are before the start and left out.
         const qint64 start = host::lastProductionRecord(database);
         QVERIFY(start > 0);
@@ -277,7 +277,7 @@ private slots:
 
     void theSummaryTellsWhereTheLabelsWent() {
         db::TDatabase database(QStringLiteral("Summary"));
-        database.openSqliteFile(m_plant.freshCopy());
+        database.open(m_plant.freshCopy());
         const qint64 start = host::lastProductionRecord(database);
         database.execute(
             "update zolta_pcp.parametro_balanca set porta_impressora_1 = ' tcp://127.0.0.1:9100 '");
@@ -300,7 +300,7 @@ private slots:
         const QString path = m_plant.freshCopy();
         {
             db::TDatabase database(QStringLiteral("Prepare"));
-            database.openSqliteFile(path);
+            database.open(path);
             database.execute("create table zolta.zolta_session_antiga as select * from zolta.zolta_session");
             database.execute("drop table zolta.zolta_session");
             database.execute("create view zolta.zolta_session as select * from zolta.zolta_session_antiga");
@@ -326,7 +326,7 @@ private slots:
         const QString path = m_plant.freshCopy();
         {
             db::TDatabase database(QStringLiteral("Prepare"));
-            database.openSqliteFile(path);
+            database.open(path);
             database.execute("create trigger zolta.sessao_protegida before delete on zolta__zolta_session "
                              "begin select raise(abort, 'sessão protegida'); end");
         }

@@ -6,7 +6,7 @@
 #include "../labels/raw_listener.h"
 #include "db/database.h"
 #include "free_port.h"
-#include "plant_file.h"
+#include "demo_plant.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -73,7 +73,7 @@ QByteArray fetch(QNetworkAccessManager& client, const QString& url, int* status 
 
 qint64 count(const QString& path, const QString& sql) {
     db::TDatabase database(QStringLiteral("Check"));
-    database.openSqliteFile(path, db::TDatabase::OpenMode::ReadOnly);
+    database.open(path, db::TDatabase::OpenMode::ReadOnly);
     return database.execute(sql).rows.at(0).at(0).asInteger();
 }
 
@@ -82,7 +82,7 @@ qint64 count(const QString& path, const QString& sql) {
 class TestHostService : public QObject {
     Q_OBJECT
 
-    PlantFile m_plant;
+    DemoPlant m_plant;
 
 private slots:
     void sigtermInTheMiddleOfAStreamLosesNothing() {
@@ -92,7 +92,7 @@ private slots:
         RawListener printer;
         {
             db::TDatabase database(QStringLiteral("Prepare"));
-            database.openSqliteFile(path);
+            database.open(path);
             database.execute(QStringLiteral("update zolta_pcp.linha_producao set port_automatizacao = %1 "
                                             "where id_linha_producao = 3")
                                  .arg(stationPort));

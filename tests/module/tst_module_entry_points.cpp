@@ -6,7 +6,7 @@
 #include "db/query.h"
 #include "modal_answer.h"
 #include "module/station_module.h"
-#include "plant_file.h"
+#include "demo_plant.h"
 
 #include <QLabel>
 #include <QMessageBox>
@@ -45,7 +45,7 @@ struct CompanyTrace {
 class TestModuleEntryPoints : public QObject {
     Q_OBJECT
 
-    PlantFile m_plant;
+    DemoPlant m_plant;
     std::unique_ptr<db::TDatabase> m_host;
     void* m_library = nullptr;
     StationDBSyncFunction DBSync = nullptr;
@@ -99,7 +99,7 @@ private slots:
     }
     void init() {
         m_host = std::make_unique<db::TDatabase>(QStringLiteral("Host"));
-        m_host->openSqliteFile(m_plant.freshCopy());
+        m_host->open(m_plant.freshCopy());
     }
     void cleanup() { m_host.reset(); }
 

@@ -9,7 +9,7 @@
 #include "module/message_window.h"
 #include "module/module_library.h"
 #include "module/translation.h"
-#include "plant_file.h"
+#include "demo_plant.h"
 
 #include <QClipboard>
 #include <QLabel>
@@ -25,14 +25,14 @@ using namespace shell;
 class TestModuleWindows : public QObject {
     Q_OBJECT
 
-    PlantFile m_plant;
+    DemoPlant m_plant;
     std::unique_ptr<db::TDatabase> m_host;
 
 private slots:
     void initTestCase() {
         CarregarModulo();
         m_host = std::make_unique<db::TDatabase>(QStringLiteral("Host"));
-        m_host->openSqliteFile(m_plant.freshCopy());
+        m_host->open(m_plant.freshCopy());
         Data_Base().attachHandle(m_host->hostConnection());
     }
     void cleanupTestCase() {

@@ -7,7 +7,7 @@
 #include "module/module_library.h"
 #include "peripherals/peripheral_parameters.h"
 #include "peripherals/serial_ports.h"
-#include "plant_file.h"
+#include "demo_plant.h"
 
 using namespace peripherals;
 using P = TParidadePeriferico;
@@ -19,7 +19,7 @@ Q_DECLARE_METATYPE(peripherals::TControleFluxo)
 class TestPeripheralParameters : public QObject {
     Q_OBJECT
 
-    PlantFile m_plant;
+    DemoPlant m_plant;
     std::unique_ptr<db::TDatabase> m_host;
 
     // A workstation of our own, each scale column set where a fall-back is to be seen: item 11 is
@@ -55,7 +55,7 @@ private slots:
     void initTestCase() { shell::CarregarModulo(); }
     void init() {
         m_host = std::make_unique<db::TDatabase>(QStringLiteral("Host"));
-        m_host->openSqliteFile(m_plant.freshCopy());
+        m_host->open(m_plant.freshCopy());
         shell::Data_Base().attachHandle(m_host->hostConnection());
         addFallbackWorkstation();
     }

@@ -8,7 +8,7 @@
 #include "peripherals/peripheral_parameters.h"
 #include "peripherals/serial_ports.h"
 #include "peripherals/text_helpers.h"
-#include "plant_file.h"
+#include "demo_plant.h"
 #include "pty_pair.h"
 
 #include <QAbstractButton>
@@ -72,7 +72,7 @@ class TestSerialPorts : public QObject {
     Q_OBJECT
 
     QTemporaryDir m_temporary;
-    PlantFile m_plant;
+    DemoPlant m_plant;
     std::unique_ptr<db::TDatabase> m_host;
 
     QString demoScalePort() {
@@ -99,7 +99,7 @@ private slots:
     }
     void init() {
         m_host = std::make_unique<db::TDatabase>(QStringLiteral("Host"));
-        m_host->openSqliteFile(m_plant.freshCopy());
+        m_host->open(m_plant.freshCopy());
         shell::Data_Base().attachHandle(m_host->hostConnection());
         QFile::remove(DiretorioTrabalho() + QStringLiteral("PORT.INI"));
         qunsetenv("STATION_SERIAL_DEVICES");

@@ -43,7 +43,7 @@ struct Caso {
 // fecharPlanta() in cleanup) and the station started on line 03.
 class TesteNaLinhaTres : public QObject {
 protected:
-    PlantFile m_plant;
+    DemoPlant m_plant;
     std::unique_ptr<StationFixture> m_estacao;
     std::unique_ptr<linesim::EquipamentoLinha> m_equipamento;
     std::unique_ptr<ModalAnswer> m_semAvisos;

@@ -3,7 +3,7 @@
 // acquisition error, or failure) the test queues is handed to the reading thread in turn.
 
 #include "../module/free_port.h"
-#include "../module/plant_file.h"
+#include "../module/demo_plant.h"
 #include "db/errors.h"
 #include "module/database_services.h"
 #include "module/module_library.h"
@@ -83,9 +83,9 @@ private:
 // The demo plant attached as the module's connection, and a station window shown on it.
 class StationFixture {
 public:
-    explicit StationFixture(PlantFile& plant) {
+    explicit StationFixture(DemoPlant& plant) {
         m_host = std::make_unique<db::TDatabase>(QStringLiteral("Host"));
-        m_host->openSqliteFile(plant.freshCopy());
+        m_host->open(plant.freshCopy());
         shell::Data_Base().attachHandle(m_host->hostConnection());
         // Each test writes its own day.
         m_host->execute(QStringLiteral("delete from zolta_pcp.producao_automatica"));

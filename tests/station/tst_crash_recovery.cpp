@@ -7,7 +7,7 @@
 #include "common/code_page.h"
 #include "db/database.h"
 #include "free_port.h"
-#include "plant_file.h"
+#include "demo_plant.h"
 #include "simulated_equipment.h"
 
 #include <QDeadlineTimer>
@@ -159,14 +159,14 @@ void conferir(QStringList& problemas, const QString& regra, const QStringList& o
 class TestCrashRecovery : public QObject {
     Q_OBJECT
 
-    PlantFile m_plant{kEstacao};
+    DemoPlant m_plant{kEstacao};
 
     // Line 03 on a free port, labels to a file, and 150 more unused pre-labels of product 1005 (its
     // destination groups boxes into separation lots and pulls samples) and 6 of product 1001, as the
     // demo's own line-03 pre-labels are written.
     static void prepararPlanta(const QString& caminho, quint16 porta, const QString& etiquetas) {
         db::TDatabase banco(QStringLiteral("Preparo"));
-        banco.openSqliteFile(caminho);
+        banco.open(caminho);
         banco.execute(QStringLiteral("update zolta_pcp.linha_producao set port_automatizacao = :porta "
                                      "where id_linha_producao = 3"),
                       {{QStringLiteral("porta"), db::Value(static_cast<int>(porta))}});
@@ -217,7 +217,7 @@ class TestCrashRecovery : public QObject {
     static QStringList conferirPlanta(const QString& caminho, const QList<Caixa>& caixas,
                                       const QHash<QString, QString>& respostas) {
         db::TDatabase banco(QStringLiteral("Conferencia"));
-        banco.openSqliteFile(caminho, db::TDatabase::OpenMode::ReadOnly);
+        banco.open(caminho, db::TDatabase::OpenMode::ReadOnly);
         QStringList problemas;
 
         const Linhas integridade = banco.execute(QStringLiteral("pragma integrity_check")).rows;

@@ -56,7 +56,7 @@ linesim::Caixa caixaDemo(qint64 preEtiqueta = 100001, double pesoKg = 12.34) {
 class TestEquipmentAcquisition : public QObject {
     Q_OBJECT
 
-    PlantFile m_plant;
+    DemoPlant m_plant;
     std::unique_ptr<StationFixture> m_estacao;
     QList<Entrega> m_entregas;
     QStringList m_avisos; // caption, then text, of every warning box shown

@@ -78,7 +78,7 @@ class TestLineController : public QObject {
     Q_OBJECT
 
     opctest::ServidorOpc m_servidor{QStringLiteral(OPC_TEST_DIR)};
-    PlantFile m_plant;
+    DemoPlant m_plant;
     std::unique_ptr<StationFixture> m_estacao;
     std::unique_ptr<RawListener> m_impressora;
     std::unique_ptr<Controlador> m_controlador;

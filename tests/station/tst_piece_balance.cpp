@@ -1,6 +1,7 @@
 // The raw-material piece balance of label validation, run through the database layer on a plant
-// database file: deboning weighings and carcasses entered, stock entries of the product, of its
+// database of the engine under test: deboning weighings and carcasses entered, stock entries of the product, of its
 // group and of its compositions out, and the balance a box's piece count is held against.
+#include "../db/engine_under_test.h"
 #include "db/plant_schema.h"
 #include "db/query.h"
 #include "station/piece_balance_query.h"
@@ -11,7 +12,7 @@
 namespace {
 
 // Lines 1 and 3 debone ('D') and cut ('E'), line 2 slaughters ('M'). Every order is company 1's;
-// orders 1 to 3 are for day 45000, order 4 for the next day.
+// orders 1 to 3 are for day 45000 (15/03/2023), order 4 for the next day.
 //
 // Products: group 1 holds 101 ('2001', the product of most cases), 102, 103 and 104; group 2 holds
 // 201 and 202, group 3 holds 301, group 4 holds 401 and 402, and 501 and 502 are raw materials
@@ -30,7 +31,8 @@ const char* const kFixture[] = {
     "(id_familia_composicao_produto, id_familia, sequencial_produto, id_grupo) values "
     "(1, 1, 101, 2), (2, 2, 101, 2), (3, 1, 101, 3), (4, 1, 401, 1), (5, 2, 401, 1), (6, 1, 402, 1)",
     "insert into zolta_pcp.tabela_pcp (id_tabela_pcp, codigo_empresa, id_linha_producao, "
-    "data_programacao) values (1, 1, 1, 45000), (2, 1, 2, 45000), (3, 1, 3, 45000), (4, 1, 1, 45001)",
+    "data_programacao) values (1, 1, 1, to_date('15/03/2023', 'DD/MM/YYYY')), (2, 1, 2, to_date('15/03/2023', 'DD/MM/YYYY')),\n"
+    "(3, 1, 3, to_date('15/03/2023', 'DD/MM/YYYY')), (4, 1, 1, to_date('16/03/2023', 'DD/MM/YYYY'))",
 
     // Deboning weighings: order 1 has 20 (15 of raw material 501 of group 1, 4 of 502 of another
     // group, 1 without a product) over two floor orders; order 3 has 4 and order 4 has 25.
@@ -40,7 +42,7 @@ const char* const kFixture[] = {
     // Slaughter: for company 1 on day 45000, lots 11 and 12 with carcasses EX x3, NR x2, 'XX' and one
     // not classified (7 in all); another day's and another company's carcasses beside them.
     "insert into zolta_pec.ordem_compra_gado (id_ordem_compra_gado, codigo_empresa, data_abate) values "
-    "(1, 1, 45000), (2, 1, 45001), (3, 2, 45000)",
+    "(1, 1, to_date('15/03/2023', 'DD/MM/YYYY')), (2, 1, to_date('16/03/2023', 'DD/MM/YYYY')), (3, 2, to_date('15/03/2023', 'DD/MM/YYYY'))",
     "insert into zolta_pec.lote_abate (id_lote_abate, id_ordem_compra_gado) values "
     "(11, 1), (12, 1), (21, 2), (31, 3)",
     "insert into zolta_pec.registro_abate (id_registro_abate, id_lote_abate) values "
@@ -97,25 +99,32 @@ constexpr int kSemCaixa = -1;
 class TestPieceBalance : public QObject {
     Q_OBJECT
 
-    QTemporaryDir m_dir;
+    EngineUnderTest m_engine;
     db::TDatabase m_db;
 
-private slots:
-    void initTestCase() {
-        QVERIFY(m_dir.isValid());
-        m_db.openSqliteFile(m_dir.filePath(QStringLiteral("plant.db")));
-        db::createPlantSchema(m_db);
+    static void fill(db::TDatabase& database) {
+        db::createPlantSchema(database);
         for (const char* statement : kFixture)
-            m_db.execute(QString::fromUtf8(statement));
+            database.execute(QString::fromUtf8(statement));
         int id = 0;
         for (const Pesagens& p : kPesagens)
             for (int i = 0; i < p.quantas; ++i)
-                m_db.execute(
+                database.execute(
                     QStringLiteral("insert into zolta_pec.pesagem_desossa (id_pesagem_desossa, "
                                    "id_ordem_producao, sequencial_produto) values (:id, :op, :produto)"),
                     {{QStringLiteral("id"), db::Value(++id)},
                      {QStringLiteral("op"), db::Value(p.ordemProducao)},
                      {QStringLiteral("produto"), p.produto ? db::Value(p.produto) : db::Value()}});
+    }
+
+private slots:
+    void initTestCase() {
+        QString error;
+        QVERIFY2(m_engine.start(&error), qPrintable(error));
+        QVERIFY2(m_engine.prepareTemplate(fill, &error), qPrintable(error));
+        const QString location = m_engine.freshDatabase(&error);
+        QVERIFY2(!location.isEmpty(), qPrintable(error));
+        m_db.open(location);
     }
 
     void balance_data() {

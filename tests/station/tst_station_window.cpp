@@ -57,7 +57,7 @@ struct AcessoAoFechamento : TF_ProducaoAutomatizada {
 class TestStationWindow : public QObject {
     Q_OBJECT
 
-    PlantFile m_plant;
+    DemoPlant m_plant;
     std::unique_ptr<StationFixture> m_estacao;
 
     TF_ProducaoAutomatizada& abrir() {

@@ -19,7 +19,7 @@ namespace {
 class TravaDoBanco {
 public:
     explicit TravaDoBanco(const QString& arquivo) : m_banco(QStringLiteral("Trava")) {
-        m_banco.openSqliteFile(arquivo);
+        m_banco.open(arquivo);
         m_banco.execute(QStringLiteral("begin exclusive"));
     }
     ~TravaDoBanco() { soltar(); }
