@@ -42,6 +42,24 @@ public:
     // A folder for the test's own files (on either engine).
     QString folder() const { return m_engine.folder(); }
 
+    // A sequence's last value drawn (the next draw gives the one after), on either engine: the file
+    // keeps its sequences in a table, the server has its own.
+    void setSequence(db::TDatabase& database, const QString& sequence, qint64 lastValue) const {
+        if (server())
+            database.execute(QStringLiteral("select setval('%1', %2)").arg(sequence).arg(lastValue));
+        else
+            database.execute(QStringLiteral("update db_sequence set last_value = %2 where lower(name) = '%1'")
+                                 .arg(sequence.toLower())
+                                 .arg(lastValue));
+    }
+    qint64 sequenceValue(db::TDatabase& database, const QString& sequence) const {
+        const QString query =
+            server() ? QStringLiteral("select last_value from %1").arg(sequence)
+                     : QStringLiteral("select last_value from db_sequence where lower(name) = '%1'")
+                           .arg(sequence.toLower());
+        return database.execute(query).rows.at(0).at(0).asInteger();
+    }
+
 private:
     EngineUnderTest m_engine;
 };
