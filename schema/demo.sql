@@ -45,6 +45,17 @@ INSERT INTO zolta.mensagem_erro (id_mensagem_erro, padrao, mensagem, prioridade,
 VALUES (8, 'server closed the connection', 'A conexão com o banco de dados da planta foi perdida. Verifique a rede e reinicie o programa.', 40, 1);
 INSERT INTO zolta.mensagem_erro (id_mensagem_erro, padrao, mensagem, prioridade, ativo)
 VALUES (9, 'disk I/O error', 'Falha de gravação no disco do banco de dados da planta. Avise o suporte técnico.', 40, 1);
+-- The same wordings for a plant database on a server, by the server's error codes.
+INSERT INTO zolta.mensagem_erro (id_mensagem_erro, padrao, mensagem, prioridade, ativo)
+VALUES (10, 'SQLSTATE 23503', 'O registro faz referência a um cadastro que não existe, ou ainda é usado por outro registro.', 20, 1);
+INSERT INTO zolta.mensagem_erro (id_mensagem_erro, padrao, mensagem, prioridade, ativo)
+VALUES (11, 'SQLSTATE 23502', 'Um campo obrigatório não foi informado.', 20, 1);
+INSERT INTO zolta.mensagem_erro (id_mensagem_erro, padrao, mensagem, prioridade, ativo)
+VALUES (12, 'SQLSTATE 55P03', 'O banco de dados da planta está ocupado por outra estação. Aguarde alguns segundos e tente novamente.', 30, 1);
+INSERT INTO zolta.mensagem_erro (id_mensagem_erro, padrao, mensagem, prioridade, ativo)
+VALUES (13, 'SQLSTATE 42P01', 'Tabela não encontrada no banco de dados da planta. A estrutura do banco precisa ser atualizada.', 30, 1);
+INSERT INTO zolta.mensagem_erro (id_mensagem_erro, padrao, mensagem, prioridade, ativo)
+VALUES (14, 'SQLSTATE 42703', 'Coluna não encontrada no banco de dados da planta. A estrutura do banco precisa ser atualizada.', 30, 1);
 
 ------------------------------------------------------------------------------------------------
 -- Materials: warehouses, movement types, stock horizon

@@ -1,5 +1,6 @@
 #include "dialogs/global_search.h"
 
+#include "common/conventions.h"
 #include "db/errors.h"
 #include "module/database_services.h"
 #include "module/exception_handler.h"
@@ -390,7 +391,8 @@ void TPesquisaBase::MontaConsultaBase() {
         return; // the caller's own statement
     case Membro::Global2:
     case Membro::Global5:
-        lines << QStringLiteral("SELECT * FROM (") << m_sql << QStringLiteral(")") << kMarcaWhere
+        // The derived table is named: the server refuses one without a name.
+        lines << QStringLiteral("SELECT * FROM (") << m_sql << QStringLiteral(") T") << kMarcaWhere
               << kMarcaOrderBy;
         if (m_membro == Membro::Global5 && !m_colunaOrdem.isEmpty())
             lines << QStringLiteral("ORDER BY ") + aspas(m_colunaOrdem);
@@ -430,11 +432,8 @@ int TPesquisaBase::linhaAtual() const {
     return Modelo->rowCount() > 0 ? 0 : -1;
 }
 
-QString TPesquisaBase::identificador(const QString& coluna) const {
-    for (const db::Column& column : Query.columns())
-        if (column.name == coluna)
-            return aspas(column.name);
-    throw db::DatabaseError(tr("Coluna inexistente na pesquisa: %1").arg(coluna));
+QString TPesquisaBase::identificador(const QString& nome) const {
+    return aspas(coluna(nome).name);
 }
 
 void TPesquisaBase::prepararColunas() {
@@ -467,21 +466,50 @@ void TPesquisaBase::prepararColunas() {
         Grid->horizontalHeader()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
 }
 
+const db::Column& TPesquisaBase::coluna(const QString& nome) const {
+    for (const db::Column& column : Query.columns())
+        if (column.name == nome)
+            return column;
+    throw db::DatabaseError(tr("Coluna inexistente na pesquisa: %1").arg(nome));
+}
+
 TPesquisaBase::TPredicado TPesquisaBase::Predicado(Operador op, const QString& texto) const {
-    QString column = identificador(ComboBox1->currentData().toString());
-    QString parameter = QLatin1Char(':') + kParametro;
-    if (rbMaiusculas->isChecked()) {
-        column = QStringLiteral("UPPER(%1)").arg(column);
-        parameter = QStringLiteral("UPPER(%1)").arg(parameter);
-    } else if (rbMinusculas->isChecked()) {
-        column = QStringLiteral("LOWER(%1)").arg(column);
-        parameter = QStringLiteral("LOWER(%1)").arg(parameter);
-    }
-    auto compare = [&](const char* symbol) {
-        return TPredicado{QStringLiteral("%1 %2 %3").arg(column, QLatin1String(symbol), parameter), texto};
+    const db::Column& escolhida = coluna(ComboBox1->currentData().toString());
+    const QString column = aspas(escolhida.name);
+    const bool data = escolhida.kind == db::FieldKind::DateTime;
+    const bool numero = escolhida.kind == db::FieldKind::Integer || escolhida.kind == db::FieldKind::Float;
+    const auto comCaixa = [&](const QString& expression) {
+        if (rbMaiusculas->isChecked())
+            return QStringLiteral("UPPER(%1)").arg(expression);
+        if (rbMinusculas->isChecked())
+            return QStringLiteral("LOWER(%1)").arg(expression);
+        return expression;
     };
+    const QString parameter = QLatin1Char(':') + kParametro;
+    // A date or a number is compared as a value of its kind, read from the text as the grid writes
+    // it; a text column as text, in the case chosen.
+    auto compare = [&](const char* symbol) {
+        if (data)
+            return TPredicado{QStringLiteral("%1 %2 %3").arg(column, QLatin1String(symbol), parameter),
+                              db::Value(db::Value(texto).asDateTime())};
+        if (numero)
+            return TPredicado{QStringLiteral("%1 %2 %3").arg(column, QLatin1String(symbol), parameter),
+                              db::Value(common::textToNumber(texto))};
+        return TPredicado{
+            QStringLiteral("%1 %2 %3").arg(comCaixa(column), QLatin1String(symbol), comCaixa(parameter)),
+            db::Value(texto)};
+    };
+    // The patterns match the text the grid shows: a date as its short date (with the time when it
+    // has one), a number as its digits. Neither engine has a pattern match of its own for them.
+    const QString textoDaColuna =
+        data     ? QStringLiteral("CASE WHEN %1 = trunc(%1) THEN to_char(%1, 'DD/MM/YYYY') "
+                                  "ELSE to_char(%1, 'DD/MM/YYYY HH24:MI:SS') END")
+                       .arg(column)
+        : numero ? QStringLiteral("to_char(%1)").arg(column)
+                 : column;
     auto like = [&](const QString& pattern) {
-        return TPredicado{QStringLiteral("%1 LIKE %2 ESCAPE '!'").arg(column, parameter), pattern};
+        return TPredicado{QStringLiteral("%1 LIKE %2 ESCAPE '!'").arg(comCaixa(textoDaColuna), comCaixa(parameter)),
+                          db::Value(pattern)};
     };
     switch (op) {
     case Operador::Iniciado:
@@ -534,7 +562,7 @@ void TPesquisaBase::B_LocalizaClick() {
     }
     // Resolve the column before touching the statement, so a refused search keeps the rows shown.
     QStringList conditions;
-    std::optional<QString> value;
+    std::optional<db::Value> value;
     if (!text.isEmpty() && ComboBox1->currentIndex() >= 0) {
         const TPredicado predicate = Predicado(static_cast<Operador>(ComboBox2->currentData().toInt()), text);
         conditions << predicate.condicao;
@@ -550,7 +578,15 @@ void TPesquisaBase::B_LocalizaClick() {
         Query.setSqlLines(lines);
     }
     if (value)
-        Query.paramByName(kParametro).setAsString(*value);
+    {
+        db::TParam& parameter = Query.paramByName(kParametro);
+        if (value->kind() == db::ValueKind::DateTime)
+            parameter.setAsDateTime(value->dateTime());
+        else if (value->kind() == db::ValueKind::Float)
+            parameter.setAsFloat(value->floating());
+        else
+            parameter.setAsString(value->asString());
+    }
     reabrir();
     emit pesquisaConcluida();
     if (m_membro == Membro::Global5Report && Modelo->rowCount() == 1)

@@ -122,8 +122,10 @@ public:
     // The condition text on the chosen column and the value to bind for it, for one operator.
     struct TPredicado {
         QString condicao;
-        QString valor;
+        db::Value valor;
     };
+    // The result's column of that name; a database error when the result has none.
+    const db::Column& coluna(const QString& nome) const;
     TPredicado Predicado(Operador op, const QString& texto) const;
 
     void B_LocalizaClick();

@@ -28,7 +28,7 @@ using namespace dialogs;
 
 namespace {
 
-const char* kCortes = "select codigo, nome, ativo from pesquisa_teste order by codigo";
+const char* kCortes = "select codigo, nome, ativo from zolta.pesquisa_teste order by codigo";
 
 // Runs `open` (which shows `dialog` modally); `check` acts on the dialog once it is on screen. A
 // dialog still open afterwards is cancelled. Returns whether the check ran to its end.
@@ -91,22 +91,42 @@ class TestGlobalSearch : public QObject {
 
     DemoPlant m_plant;
     std::unique_ptr<db::TDatabase> m_host;
+    // A second session on the plant, for the tables a test makes and drops while the module holds
+    // the first (on the server the module's session may not change the schema).
+    std::unique_ptr<db::TDatabase> m_owner;
 
 private slots:
     void initTestCase() {
         shell::CarregarModulo();
         m_host = std::make_unique<db::TDatabase>(QStringLiteral("Host"));
-        m_host->open(m_plant.freshCopy());
-        shell::Data_Base().attachHandle(m_host->hostConnection());
-        m_host->execute("create table pesquisa_teste (codigo integer, nome varchar(40), ativo integer)");
-        m_host->execute("insert into pesquisa_teste values (1, 'ALCATRA', 1), (2, 'Picanha', 1), "
+        const QString plant = m_plant.freshCopy();
+        m_host->open(plant);
+        m_owner = std::make_unique<db::TDatabase>(QStringLiteral("Dono"));
+        m_owner->open(plant);
+        // The test's table is made before the module takes the connection (on the server the module's
+        // session runs as the plant's role, which may read and write tables but not create them).
+        m_host->execute("create table zolta.pesquisa_teste (codigo integer, nome varchar(40), ativo integer)");
+        if (m_plant.server())
+            m_host->execute("grant select, insert, update, delete on zolta.pesquisa_teste to \"ZOLTA_USER\"");
+        m_host->execute("insert into zolta.pesquisa_teste values (1, 'ALCATRA', 1), (2, 'Picanha', 1), "
                         "(3, 'COSTELA', 0), (4, 'D''AGUA BOA', 1), (5, 'CUPIM', 0), (6, '100% BOI', 1), "
                         "(7, 'LAGARTO', 1)");
+        // Slaughter dates of some rows, one with a time of day, for the searches on a date column.
+        m_host->execute("create table zolta.pesquisa_abate (codigo integer, peso numeric, abate date)");
+        if (m_plant.server())
+            m_host->execute("grant select on zolta.pesquisa_abate to \"ZOLTA_USER\"");
+        m_host->execute("insert into zolta.pesquisa_abate values "
+                        "(1, 12.5, to_date('15/12/2026', 'DD/MM/YYYY')), "
+                        "(2, 120, to_date('15/12/2026 08:30:00', 'DD/MM/YYYY HH24:MI:SS')), "
+                        "(3, 7.25, to_date('14/12/2026', 'DD/MM/YYYY')), (4, 3, null), "
+                        "(5, 1.5, to_date('16/12/2026', 'DD/MM/YYYY'))");
+        shell::Data_Base().attachHandle(m_host->hostConnection());
     }
     void cleanupTestCase() {
         shell::LiberarModulo();
         QVERIFY(!shell::F_PesquisaGlobal5Report);
         QCOMPARE(StationSearchDialog(4), nullptr);
+        m_owner.reset();
         m_host.reset();
     }
 
@@ -125,7 +145,7 @@ private slots:
     void oneMatchingRowIsChosenOnShow() {
         auto* dialog = shell::F_PesquisaGlobal5Report;
         dialog->parametrosPesquisa.Sql =
-            "select codigo, nome, ativo from pesquisa_teste where codigo in (2, 3)";
+            "select codigo, nome, ativo from zolta.pesquisa_teste where codigo in (2, 3)";
         dialog->parametrosPesquisa.ResultField = 2;
         std::unique_ptr<QStringList> result;
         // Row 3 is inactive: the active filter on show leaves only row 2, which is taken at once. A
@@ -214,7 +234,7 @@ private slots:
         const bool finished = whileOpen(
             dialog,
             [&] {
-                result = dialog->Open("select codigo, nome from pesquisa_teste order by codigo", 2, 2, 1);
+                result = dialog->Open("select codigo, nome from zolta.pesquisa_teste order by codigo", 2, 2, 1);
             },
             [&] {
                 QCOMPARE(dialog->ComboBox1->currentText(), QStringLiteral("nome"));
@@ -243,6 +263,57 @@ private slots:
         QCOMPARE(result.asString(), QStringLiteral("COSTELA"));
     }
 
+    // A date or a number is found by the text the grid shows, and compared as a value of its kind.
+    void datesAndNumbersAreSearchedAsTheGridShowsThem() {
+        struct Case {
+            const char* column;
+            Operador op;
+            const char* text;
+            QStringList codes;
+        };
+        const std::vector<Case> cases{
+            {"abate", Operador::Contendo, "15/12/2026", {"1", "2"}},
+            {"abate", Operador::Iniciado, "15/12/2026 08:30", {"2"}},
+            {"abate", Operador::Finalizado, "/12/2026", {"1", "3", "5"}}, // the one at 08:30 ends in its time
+            {"abate", Operador::Igual, "15/12/2026", {"1"}},
+            {"abate", Operador::Maior, "15/12/2026", {"2", "5"}},
+            {"abate", Operador::MenorIgual, "15/12/2026 08:30", {"1", "2", "3"}},
+            {"peso", Operador::Iniciado, "12", {"1", "2"}},
+            {"peso", Operador::Maior, "7,25", {"1", "2"}},
+            {"codigo", Operador::Contendo, "3", {"3"}},
+            {"codigo", Operador::Diferente, "3", {"1", "2", "4", "5"}},
+        };
+        auto* dialog = shell::F_PesquisaGlobal2;
+        const bool finished = whileOpen(
+            dialog,
+            [&] { dialog->Open("select codigo, peso, abate from zolta.pesquisa_abate order by codigo", 1, 1, 1); },
+            [&] {
+                QCOMPARE(dialog->Modelo->rowCount(), 5);
+                QCOMPARE(dialog->Modelo->data(dialog->Modelo->index(1, 2), Qt::DisplayRole).toString(),
+                         QStringLiteral("15/12/2026 08:30:00"));
+                for (const Case& c : cases) {
+                    dialog->ComboBox1->setCurrentIndex(dialog->ComboBox1->findData(QString::fromUtf8(c.column)));
+                    dialog->ComboBox2->setCurrentIndex(dialog->ComboBox2->findData(static_cast<int>(c.op)));
+                    search(dialog, QString::fromUtf8(c.text));
+                    QVERIFY2(column(*dialog->Modelo, 0) == c.codes,
+                             qPrintable(QStringLiteral("%1 %2: %3")
+                                            .arg(c.column, c.text, column(*dialog->Modelo, 0).join(' '))));
+                }
+                // A text that is no date is refused; the rows shown stay.
+                dialog->ComboBox1->setCurrentIndex(dialog->ComboBox1->findData(QStringLiteral("abate")));
+                dialog->ComboBox2->setCurrentIndex(dialog->ComboBox2->findData(static_cast<int>(Operador::Igual)));
+                QString reported;
+                shell::setApplicationExceptionHandler(
+                    [&](QObject*, const QString& message) { reported = message; });
+                auto restoreHandler = qScopeGuard([] { shell::clearApplicationExceptionHandler(); });
+                search(dialog, "amanhã");
+                QVERIFY2(reported.contains(QString::fromUtf8("não é uma data válida")), qPrintable(reported));
+                QCOMPARE(column(*dialog->Modelo, 0), (QStringList{"1", "2", "4", "5"}));
+                dialog->B_Cancela->click();
+            });
+        QVERIFY(finished);
+    }
+
     void cancellingGivesNothingAndResetsTheParameters() {
         auto* report = shell::F_PesquisaGlobal5Report;
         report->parametrosPesquisa = {kCortes, 2, 3, 1, "ativo", pgStyle::pgSingle, true};
@@ -262,7 +333,7 @@ private slots:
         QVERIFY(!p.utilizaMultiplasSelecao);
 
         // A statement the database refuses: no list, parameters reset, the error window told.
-        report->parametrosPesquisa.Sql = "select coluna_inexistente from pesquisa_teste";
+        report->parametrosPesquisa.Sql = "select coluna_inexistente from zolta.pesquisa_teste";
         report->parametrosPesquisa.ResultField = 5;
         QString reported;
         shell::setApplicationExceptionHandler([&](QObject*, const QString& message) { reported = message; });
@@ -282,7 +353,7 @@ private slots:
         }
 
         auto* global = shell::F_PesquisaGlobal;
-        global->Query.setSql("select codigo, nome from pesquisa_teste where upper(nome) like :WordSearch");
+        global->Query.setSql("select codigo, nome from zolta.pesquisa_teste where upper(nome) like :WordSearch");
         global->ResultField = 1;
         global->WordSearch = "pica";
         db::Value result = 1;
@@ -298,17 +369,19 @@ private slots:
     }
 
     void aRefusedSearchIsReportedAndTheDialogStays() {
-        m_host->execute("create table pesquisa_movel (codigo integer, nome varchar(40))");
-        m_host->execute("insert into pesquisa_movel values (1, 'ALCATRA'), (2, 'CUPIM')");
+        m_owner->execute("create table zolta.pesquisa_movel (codigo integer, nome varchar(40))");
+        if (m_plant.server())
+            m_owner->execute("grant select on zolta.pesquisa_movel to \"ZOLTA_USER\"");
+        m_owner->execute("insert into zolta.pesquisa_movel values (1, 'ALCATRA'), (2, 'CUPIM')");
         QString reported;
         shell::setApplicationExceptionHandler([&](QObject*, const QString& message) { reported = message; });
         auto restoreHandler = qScopeGuard([] { shell::clearApplicationExceptionHandler(); });
         auto* dialog = shell::F_PesquisaGlobal5;
         const bool finished = whileOpen(
-            dialog, [&] { dialog->Open("select codigo, nome from pesquisa_movel", 1, 2, 3); },
+            dialog, [&] { dialog->Open("select codigo, nome from zolta.pesquisa_movel", 1, 2, 3); },
             [&] {
                 QCOMPARE(dialog->Modelo->rowCount(), 2);
-                m_host->execute("drop table pesquisa_movel");
+                m_owner->execute("drop table zolta.pesquisa_movel");
                 search(dialog, "A");
                 QVERIFY(reported.contains("pesquisa_movel"));
                 QVERIFY(dialog->isVisible());
@@ -320,7 +393,7 @@ private slots:
     void theFirstMemberSearchesByPatternAndKeepsTheChosenRow() {
         auto* global = shell::F_PesquisaGlobal;
         global->Query.setSql(
-            "select codigo, nome from pesquisa_teste where upper(nome) like :WordSearch order by codigo");
+            "select codigo, nome from zolta.pesquisa_teste where upper(nome) like :WordSearch order by codigo");
         global->ResultField = 1;
         global->WordSearch = "a";
         db::Value result;
@@ -344,7 +417,7 @@ private slots:
 
     void multipleSelection() {
         auto* dialog = shell::F_PesquisaGlobal5Report;
-        dialog->parametrosPesquisa.Sql = "select 0 SEL, codigo, nome from pesquisa_teste order by codigo";
+        dialog->parametrosPesquisa.Sql = "select 0 SEL, codigo, nome from zolta.pesquisa_teste order by codigo";
         dialog->parametrosPesquisa.utilizaMultiplasSelecao = true;
         dialog->parametrosPesquisa.ResultField = 2; // nome, counted after SEL
         std::unique_ptr<QStringList> result;
@@ -397,7 +470,7 @@ private slots:
             QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, at);
         };
         global->Query.setSql(
-            "select codigo, nome from pesquisa_teste where upper(nome) like :WordSearch order by codigo");
+            "select codigo, nome from zolta.pesquisa_teste where upper(nome) like :WordSearch order by codigo");
         global->WordSearch = "";
         bool finished = whileOpen(
             global, [&] { global->Open(); },
@@ -419,7 +492,7 @@ private slots:
         // The ordering words inside a literal split the statement in the wrong place: the reordered
         // statement is refused, and the previous one is back with its rows.
         const QString tricky =
-            "select codigo, nome from pesquisa_teste where nome <> 'x order by y' order by codigo";
+            "select codigo, nome from zolta.pesquisa_teste where nome <> 'x order by y' order by codigo";
         global->Query.setSql(tricky);
         finished = whileOpen(
             global, [&] { global->Open(); },
@@ -440,7 +513,7 @@ private slots:
         finished = whileOpen(
             dialog,
             [&] {
-                dialog->Open("select codigo, nome from pesquisa_teste", 1, 2, 1, pgStyle::pgWordSearch,
+                dialog->Open("select codigo, nome from zolta.pesquisa_teste", 1, 2, 1, pgStyle::pgWordSearch,
                              "codigo");
             },
             [&] {

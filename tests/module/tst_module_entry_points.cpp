@@ -135,6 +135,8 @@ private slots:
     }
 
     void afterConnectRunsTwicePerHandover() {
+        if (m_plant.server())
+            QSKIP("the statements are traced through the file engine's own trace hook");
         CompanyTrace trace;
         sqlite3_trace_v2(static_cast<sqlite3*>(m_host->hostConnection().handle), SQLITE_TRACE_STMT,
                          &CompanyTrace::onStatement, &trace);

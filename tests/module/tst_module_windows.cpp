@@ -41,16 +41,19 @@ private slots:
     }
 
     void errorWindowShowsTheDatabaseWording() {
+        // Each engine words the failure its own way: the file by its text, the server by its code.
+        const QString pattern = m_plant.server() ? QStringLiteral("SQLSTATE 42703") : QStringLiteral("no such column");
         m_host->execute(
             "insert into zolta.mensagem_erro (id_mensagem_erro, padrao, mensagem, prioridade, ativo) "
-            "values (900, 'no such column', 'Coluna inexistente no banco de dados.', 0, 1)");
+            "values (900, :padrao, 'Coluna inexistente no banco de dados.', 0, 1)",
+            {{QStringLiteral("padrao"), db::Value(pattern)}});
         QString failure;
         try {
             db::TQuery(&Data_Base(), "select coluna_inexistente from dual").open();
         } catch (const std::exception& e) {
             failure = QString::fromUtf8(e.what());
         }
-        QVERIFY(failure.contains("no such column"));
+        QVERIFY2(failure.contains(pattern), qPrintable(failure));
 
         QString shown;
         bool sawOkButton = false;
