@@ -77,17 +77,24 @@ class TestAccountingInconsistency : public QObject {
 
     DemoPlant m_plant;
     std::unique_ptr<db::TDatabase> m_host;
+    // A second session on the plant, for the schema changes of a test (on the server the module's
+    // session may not make them).
+    std::unique_ptr<db::TDatabase> m_owner;
 
 private slots:
     void initTestCase() {
         shell::CarregarModulo();
         m_host = std::make_unique<db::TDatabase>(QStringLiteral("Host"));
-        m_host->open(m_plant.freshCopy());
+        const QString plant = m_plant.freshCopy();
+        m_host->open(plant);
+        m_owner = std::make_unique<db::TDatabase>(QStringLiteral("Dono"));
+        m_owner->open(plant);
         Data_Base().attachHandle(m_host->hostConnection());
         m_host->execute("BEGIN ZOLTA.PKG_ZOLTA.SET_EMPRESA(1); END;");
     }
     void cleanupTestCase() {
         shell::LiberarModulo();
+        m_owner.reset();
         m_host.reset();
     }
     void cleanup() {
@@ -211,9 +218,12 @@ private slots:
     void listIsEmptiedWhenTheWindowFails() {
         insert(kPending, {1, QDate(2026, 12, 15), "LCTO-7", "NF", "557", "Histórico ausente"});
         // The window reads the company name when it is created: without the company table it fails.
-        m_host->execute("alter table zolta_fis.empresa rename to zolta_fis.empresa_fora");
+        // (The server names the new table without its schema; the file keeps both in one name.)
+        const QString renamed = m_plant.server() ? QStringLiteral("empresa_fora") : QStringLiteral("zolta_fis.empresa_fora");
+        const QString back = m_plant.server() ? QStringLiteral("empresa") : QStringLiteral("zolta_fis.empresa");
+        m_owner->execute(QStringLiteral("alter table zolta_fis.empresa rename to ") + renamed);
         const auto restore = qScopeGuard(
-            [this] { m_host->execute("alter table zolta_fis.empresa_fora rename to zolta_fis.empresa"); });
+            [&] { m_owner->execute(QStringLiteral("alter table zolta_fis.empresa_fora rename to ") + back); });
         ModalAnswer none([&](QWidget*) {});
         QVERIFY_THROWS_EXCEPTION(std::exception, shell::F_Erro->Translate(nullptr, "CTB_ONLINE: falha"));
         QVERIFY(!none.seen());
