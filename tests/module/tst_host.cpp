@@ -303,7 +303,9 @@ private slots:
             database.open(path);
             database.execute("create table zolta.zolta_session_antiga as select * from zolta.zolta_session");
             database.execute("drop table zolta.zolta_session");
-            database.execute("create view zolta.zolta_session as select * from zolta.zolta_session_antiga");
+            // A view that no engine writes through (a distinct one).
+            database.execute(
+                "create view zolta.zolta_session as select distinct * from zolta.zolta_session_antiga");
         }
         // The host writes its rows through the view and fails: no session table to write.
         run = runHost({"--database", path, "--run-for", "1"});
@@ -327,8 +329,16 @@ private slots:
         {
             db::TDatabase database(QStringLiteral("Prepare"));
             database.open(path);
-            database.execute("create trigger zolta.sessao_protegida before delete on zolta__zolta_session "
-                             "begin select raise(abort, 'sessão protegida'); end");
+            // Each engine raises the trigger's failure its own way.
+            if (m_plant.server()) {
+                database.execute("create function zolta.sessao_protegida() returns trigger language plpgsql "
+                                 "as $$ begin raise exception 'sessão protegida'; end $$");
+                database.execute("create trigger sessao_protegida before delete on zolta.zolta_session "
+                                 "for each row execute function zolta.sessao_protegida()");
+            } else {
+                database.execute("create trigger zolta.sessao_protegida before delete on zolta__zolta_session "
+                                 "begin select raise(abort, 'sessão protegida'); end");
+            }
         }
         const Run run = runHost({"--database", path, "--run-for", "1"});
         QCOMPARE(run.exitCode, 1);
