@@ -397,8 +397,9 @@ private slots:
         QString erro;
         QVERIFY(cenarioDoBanco(caminho, 10, 2, falhas, &erro).isEmpty());
         QVERIFY2(erro.contains(mensagem), qPrintable(erro));
-        // Reading never creates the file.
-        QCOMPARE(QFileInfo::exists(caminho), arquivo != QLatin1String("ausente.db"));
+        // Reading never creates the file (the plant of the last row may be on a server).
+        if (!arquivo.isEmpty())
+            QCOMPARE(QFileInfo::exists(caminho), arquivo != QLatin1String("ausente.db"));
     }
 };
 

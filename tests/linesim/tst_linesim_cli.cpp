@@ -121,11 +121,11 @@ private slots:
                                                 << "--count goes with --from-database";
         QTest::newRow("line without database") << QStringList{"torfresma", "--scenario", "x", "--line", "3"}
                                                << "--line goes with --from-database";
-        QTest::newRow("bad line") << QStringList{"torfresma", "--from-database", "@/plant.db", "--line", "0"}
+        QTest::newRow("bad line") << QStringList{"torfresma", "--from-database", "%PLANT%", "--line", "0"}
                                   << "--line takes a whole number from 1";
         QTest::newRow("line without pre-labels")
-            << QStringList{"torfresma", "--from-database", "@/plant.db", "--line", "9"}
-            << "plant.db holds no box to play on line 9";
+            << QStringList{"torfresma", "--from-database", "%PLANT%", "--line", "9"}
+            << "holds no box to play on line 9";
         QTest::newRow("unreadable scenario")
             << QStringList{"aplipack", "--scenario", "@/missing.txt"} << "cannot read the scenario";
         QTest::newRow("malformed scenario") << QStringList{"aplipack", "--scenario", "@/ruim.txt"}
@@ -138,9 +138,11 @@ private slots:
         QFETCH(QString, mensagem);
         QTemporaryDir pasta;
         escrever(pasta, QStringLiteral("ruim.txt"), "preetiqueta=1\npreetiqueta=2 falha=boom\n");
-        QVERIFY(QFile::copy(m_plant.freshCopy(), pasta.filePath(QStringLiteral("plant.db"))));
-        for (QString& argumento : argumentos)
+        for (QString& argumento : argumentos) {
             argumento.replace(QStringLiteral("@"), pasta.path());
+            if (argumento == QLatin1String("%PLANT%"))
+                argumento = m_plant.freshCopy();
+        }
         QProcess linesim;
         linesim.start(kLinesim, argumentos);
         QVERIFY(linesim.waitForFinished(10000));
