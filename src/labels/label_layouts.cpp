@@ -155,6 +155,19 @@ const TParametroOferecido* parametroLegado(const QString& nome) {
     return nullptr;
 }
 
+// The column of the opened data statement a field names. Engines fold the names the statement
+// leaves unquoted each its own way (the plant's original database to upper case, the server to
+// lower case, the embedded engine keeps them as written), and the layout writes them as it likes:
+// the column spelled exactly as the field writes it, else the one that differs only in letter case.
+// A field the statement has no column for fails the label.
+db::Column colunaDoCampo(const db::TQuery& dados, const QString& nome) {
+    for (const db::Column& coluna : dados.columns())
+        if (coluna.name == nome)
+            return coluna;
+    const db::TField campo = dados.fieldByName(nome);
+    return db::Column{campo.fieldName(), campo.kind()};
+}
+
 // A text as an SQL literal, and a name as a quoted identifier, embedded quotes doubled.
 QString literalSql(QString texto) {
     return QLatin1Char('\'') + texto.replace(QLatin1Char('\''), QLatin1String("''")) + QLatin1Char('\'');
@@ -442,10 +455,13 @@ bool TExecucaoEtiqueta::ImprimeEtiquetaLegado(const db::TQuery& layout, double i
             campo.eliminaEspacoVazio = valor("ELIMINA_ESPACO_VAZIO").asFloat() == 1;
             campo.registroFixo = valor("FIXO").asFloat() == 1;
             const bool unicode = campo.tipo == QLatin1String("U");
-            // A field whose column the data statement does not have fails the label.
-            const db::FieldKind tipoColuna = unicode || campo.tipo == QLatin1String("V")
-                                                 ? dados.fieldByName(campo.conteudo).kind()
-                                                 : db::FieldKind::Text;
+            db::FieldKind tipoColuna = db::FieldKind::Text;
+            if (unicode || campo.tipo == QLatin1String("V")) {
+                // The label statement names the column exactly as the data statement's result does.
+                const db::Column coluna = colunaDoCampo(dados, campo.conteudo);
+                campo.conteudo = coluna.name;
+                tipoColuna = coluna.kind;
+            }
             if (unicode)
                 Impressaodll = true;
             const QString expressao = MontaCampoLayout(campo, tipoColuna);
@@ -453,11 +469,14 @@ bool TExecucaoEtiqueta::ImprimeEtiquetaLegado(const db::TQuery& layout, double i
                 lista += (lista.isEmpty() ? QStringLiteral("SELECT ") : QStringLiteral(", \r")) + expressao;
         }
 
-        // The label statement over the data statement, with its parameters and their values.
+        // The label statement over the data statement, with its parameters and their values. The
+        // data statement is a derived table, which the server requires to be named; it closes on a
+        // line of its own, so that a comment on its last line leaves it whole.
         const QString origem = comSqlFixa ? etiqueta.sqlFixaImpressao.trimmed() : sqlLayout;
-        db::TQuery rotulo(
-            &banco(), lista.isEmpty() ? QStringLiteral("SELECT NULL LINHA FROM (") + origem + QLatin1Char(')')
-                                      : lista + QStringLiteral("   FROM (") + origem + QLatin1Char(')'));
+        const QString sobreDados =
+            QStringLiteral("   FROM (") + origem + QStringLiteral("\n) DADOS_ETIQUETA");
+        db::TQuery rotulo(&banco(),
+                          (lista.isEmpty() ? QStringLiteral("SELECT NULL AS LINHA") : lista) + sobreDados);
         for (db::TParam& parametro : rotulo.params())
             if (const db::TParam* dado = dados.findParam(parametro.name()); dado && dado->assigned()) {
                 parametro.setDataType(dado->dataType());

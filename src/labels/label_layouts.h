@@ -14,10 +14,10 @@ namespace labels {
 // One field row of a layout, as ImprimeEtiqueta reads it.
 struct TCampoLayout {
     QString tipo; // "V" a column of the data statement, "U" one holding hexadecimal UTF-16, else a constant
-    QString conteudo;                // the column's name, or the constant text
-    QString formato;                 // the TO_CHAR model of a number or date column
-    QString tamanho;                 // the field width in a fixed-width record, as text
-    QString ordemRegistro;           // the order of the field's record, as text: the column's alias is X + it
+    QString conteudo;      // the column's name as the opened data statement gives it, or the constant text
+    QString formato;       // the TO_CHAR model of a number or date column
+    QString tamanho;       // the field width in a fixed-width record, as text
+    QString ordemRegistro; // the order of the field's record, as text: the column's alias is X + it
     bool eliminaEspacoVazio = false; // trim the value instead of padding it
     bool registroFixo = false;       // the record is fixed-width
 };

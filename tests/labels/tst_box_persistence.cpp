@@ -1,12 +1,14 @@
-// What a label run writes about its box, on a demo plant database file: box numbers and the line's
-// factory code, the box record with its companions, slaughter-lot pieces, shelf slots, second-copy
-// and slaughter-record marks, and the undo with the reason the database sees while the box goes.
+// What a label run writes about its box, on a demo plant database of either engine: box numbers and
+// the line's factory code, the box record with its companions, slaughter-lot pieces, shelf slots,
+// second-copy and slaughter-record marks, and the undo with the reason the database sees while the
+// box goes.
 #include "../module/demo_plant.h"
 #include "db/errors.h"
 #include "db/query.h"
 #include "labels/label_run.h"
 #include "module/database_services.h"
 #include "module/module_library.h"
+#include "plant_seams.h"
 
 #include <QtTest>
 #include <cmath>
@@ -120,6 +122,7 @@ class TestBoxPersistence : public QObject {
     Q_OBJECT
 
     DemoPlant m_plant;
+    QString m_local; // the test's plant copy
     std::unique_ptr<db::TDatabase> m_host;
 
     void executar(const QString& sql, const std::vector<db::BoundParameter>& parametros = {}) {
@@ -154,8 +157,10 @@ class TestBoxPersistence : public QObject {
     void caixaExistente(int id, const QString& numero) {
         executar(QStringLiteral("insert into zolta_pcp.lote_entrada (id_lote_entrada, numero_caixa, "
                                 "sequencial_produto, peso, data_producao, tipo_movimento, especie_movimento) "
-                                "values (:id, :numero, 1, 18.5, 44990, 1, 'PRD')"),
-                 {{QStringLiteral("id"), Value(id)}, {QStringLiteral("numero"), Value(numero)}});
+                                "values (:id, :numero, 1, 18.5, :producao, 1, 'PRD')"),
+                 {{QStringLiteral("id"), Value(id)},
+                  {QStringLiteral("numero"), Value(numero)},
+                  {QStringLiteral("producao"), Value(DateTime{44990})}});
     }
     // What the delete trigger saw: the undo flag and the reason, per deleted box.
     QList<QList<Value>> cancelamentos() {
@@ -172,7 +177,8 @@ private slots:
     void cleanupTestCase() { shell::LiberarModulo(); }
     void init() {
         m_host = std::make_unique<db::TDatabase>(QStringLiteral("Host"));
-        m_host->open(m_plant.freshCopy());
+        m_local = m_plant.freshCopy();
+        m_host->open(m_local);
         shell::Data_Base().attachHandle(m_host->hostConnection());
         executar(QStringLiteral("delete from zolta_pcp.producao_automatica")); // the demo's day
     }
@@ -213,8 +219,7 @@ private slots:
         if (!linha.isEmpty())
             executar(QStringLiteral("update zolta_pcp.linha_producao set %1 where id_linha_producao = 3")
                          .arg(linha));
-        executar(QStringLiteral(
-            "update db_sequence set last_value = 40 where lower(name) = 'zolta_pcp.sq_numero_caixa'"));
+        m_plant.setSequence(*m_host, QStringLiteral("zolta_pcp.sq_numero_caixa"), 40);
         db::TDatabase fechado(QStringLiteral("Fechado")); // exists, never connected
         TEtiqueta e;
         e.idLinhaProducao = idLinha;
@@ -283,8 +288,7 @@ private slots:
         QFETCH(QString, nome);
         QFETCH(Value, completo);
         QFETCH(Value, semOpcionais);
-        executar(QStringLiteral(
-            "update db_sequence set last_value = 500 where lower(name) = 'zolta_pcp.sq_lote_entrada'"));
+        m_plant.setSequence(*m_host, QStringLiteral("zolta_pcp.sq_lote_entrada"), 500);
         TExecucaoDeTeste cheio(pedidoCompleto());
         cheio.GravaLoteEntrada();
         QCOMPARE(cheio.etiqueta.idLoteEntradaGerado.asFloat(), 501.0);
@@ -381,24 +385,20 @@ private slots:
     }
 
     void aFailedRecordIsUndoneAndEndsTheRun_data() {
-        QTest::addColumn<QString>("preparo");
+        QTest::addColumn<QString>("tabela");    // whose writes the database refuses
+        QTest::addColumn<QString>("escrita");   // which writes
         QTest::addColumn<bool>("caixaGravada"); // the failure came after the box's insert
-        QTest::addColumn<QString>("erro");      // part of the error text shown
-        QTest::newRow("box record refused")
-            << "create trigger t_recusa before insert on zolta_pcp__lote_entrada "
-               "begin select raise(abort, 'caixa recusada'); end"
-            << false << "caixa recusada";
-        QTest::newRow("earlier box not marked")
-            << "create trigger t_recusa before update on zolta_pcp__lote_entrada "
-               "begin select raise(abort, 'anterior travada'); end"
-            << true << "anterior travada";
-        QTest::newRow("production record refused")
-            << "create trigger t_recusa before insert on zolta_pcp__producao_automatica "
-               "begin select raise(abort, 'registro recusado'); end"
-            << true << "registro recusado";
+        QTest::addColumn<QString>("erro");      // the database's error, part of the text shown
+        QTest::newRow("box record refused") << "zolta_pcp.lote_entrada"
+                                            << "insert" << false << "caixa recusada";
+        QTest::newRow("earlier box not marked") << "zolta_pcp.lote_entrada"
+                                                << "update" << true << "anterior travada";
+        QTest::newRow("production record refused") << "zolta_pcp.producao_automatica"
+                                                   << "insert" << true << "registro recusado";
     }
     void aFailedRecordIsUndoneAndEndsTheRun() {
-        QFETCH(QString, preparo);
+        QFETCH(QString, tabela);
+        QFETCH(QString, escrita);
         QFETCH(bool, caixaGravada);
         QFETCH(QString, erro);
         caixaExistente(55, QStringLiteral("00000055003"));
@@ -406,7 +406,7 @@ private slots:
                                 "id_lote_entrada, entrada_saida, data_criacao) values "
                                 "(zolta_pcp.sq_conta_corrente_lote.nextval, 55, 'E', sysdate)"));
         executar(QStringLiteral("insert into zolta_pcp.etiqueta_interna (id_etiqueta_interna) values (71)"));
-        executar(preparo);
+        PlantSeams(m_plant, *m_host, m_local).refuse(tabela, escrita, erro);
         db::TQuery internas(&shell::Data_Base(), QStringLiteral("select id_etiqueta_interna ID from "
                                                                 "zolta_pcp.etiqueta_interna"));
         internas.open();
@@ -539,8 +539,7 @@ private slots:
                                 "id_lote_entrada, id_lote_abate, quantidade_peca) values (90, :c, 7, 2), "
                                 "(91, 999, 7, 5)"),
                  {{QStringLiteral("c"), Value(caixa)}});
-        executar(QStringLiteral("update db_sequence set last_value = 100 where lower(name) = "
-                                "'zolta_pcp.sq_lote_entrada_lote_abate'"));
+        m_plant.setSequence(*m_host, QStringLiteral("zolta_pcp.sq_lote_entrada_lote_abate"), 100);
         run.GravaLoteAbate();
         QCOMPARE(linhas(QStringLiteral("select id_lote_entrada_lote_abate, id_lote_entrada, id_lote_abate, "
                                        "quantidade_peca from zolta_pcp.lote_entrada_lote_abate order by 1")),
@@ -699,11 +698,13 @@ private slots:
     void slaughterRecordMarks_data() {
         QTest::addColumn<bool>("segundaVia");
         QTest::addColumn<QString>("imprimiu"); // of records 1 and 2, the carcass's
-        QTest::addColumn<QString>("esperado"); // imprimiu/segunda_via/usuario of records 1 and 2
+        // imprimiu/segunda_via/usuario of records 1 and 2; USER: the session's database user, which
+        // each engine names its own way (the file's fixed user, the server's login)
+        QTest::addColumn<QString>("esperado");
         QTest::newRow("first print") << false << "null,0"
                                      << "1/0/-,1/0/-";
         QTest::newRow("second copy of a printed carcass") << true << "1,null"
-                                                          << "1/1/ZOLTA,-/0/-";
+                                                          << "1/1/USER,-/0/-";
         QTest::newRow("second copy of a carcass never printed") << true << "0,null"
                                                                 << "1/0/-,1/0/-";
     }
@@ -716,10 +717,12 @@ private slots:
         // others differ in the badge's beginning, the day or the company.
         executar(
             QStringLiteral("insert into zolta_pec.registro_abate (id_registro_abate, cracha, data_abate, "
-                           "codigo_empresa, imprimiu) values (1, '1234A', 45000, 1, %1), "
-                           "(2, '1234B', 45000, 1, %2), (3, '1235A', 45000, 1, 0), "
-                           "(4, '1234A', 45001, 1, 1), (5, '1234A', 45000, 2, 0), (6, '123', 45000, 1, 0)")
-                .arg(impressos[0], impressos[1]));
+                           "codigo_empresa, imprimiu) values (1, '1234A', :dia, 1, %1), "
+                           "(2, '1234B', :dia, 1, %2), (3, '1235A', :dia, 1, 0), "
+                           "(4, '1234A', :seguinte, 1, 1), (5, '1234A', :dia, 2, 0), (6, '123', :dia, 1, 0)")
+                .arg(impressos[0], impressos[1]),
+            {{QStringLiteral("dia"), Value(DateTime{45000})},
+             {QStringLiteral("seguinte"), Value(DateTime{45001})}});
         TEtiqueta e;
         e.seta2ViaImpressa = segundaVia;
         e.cracha = QStringLiteral("1234ZZ");
@@ -735,7 +738,8 @@ private slots:
                                       linha[1].asString(),
                                       linha[2].isNull() ? QStringLiteral("-") : linha[2].asString()}
                               .join(QLatin1Char('/')));
-        QCOMPARE(marcas.mid(0, 2).join(QLatin1Char(',')), esperado);
+        QCOMPARE(marcas.mid(0, 2).join(QLatin1Char(',')),
+                 QString(esperado).replace(QStringLiteral("USER"), shell::UsuarioBanco()));
         QCOMPARE(marcas.mid(2), (QStringList{"0/0/-", "1/0/-", "0/0/-", "0/0/-"}));
     }
 
@@ -811,8 +815,9 @@ private slots:
         TExecucaoDeTeste run(e);
         run.GravaLoteEntrada();
         QVERIFY(run.EnderecaPrateleira());
-        executar(QStringLiteral("create trigger t_trava before delete on zolta_pcp__lote_entrada "
-                                "begin select raise(abort, 'caixa travada'); end"));
+        PlantSeams(m_plant, *m_host, m_local)
+            .refuse(QStringLiteral("zolta_pcp.lote_entrada"), QStringLiteral("delete"),
+                    QStringLiteral("caixa travada"));
         QVERIFY_THROWS_EXCEPTION(db::DatabaseError,
                                  run.CancelaCaixa(QStringLiteral("04-Falha na impressão")));
         QCOMPARE(indicadorDeCancelamento(), 0);

@@ -5,6 +5,7 @@
 #include "module/database_services.h"
 #include "module/message_window.h"
 #include "module/module_library.h"
+#include "plant_seams.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -99,7 +100,8 @@ private slots:
     // The module's connection over a fresh plant, as the host hands it over.
     void init() {
         m_host = std::make_unique<db::TDatabase>(QStringLiteral("Host"));
-        m_host->open(m_plant.freshCopy());
+        m_local = m_plant.freshCopy();
+        m_host->open(m_local);
         shell::Data_Base().attachHandle(m_host->hostConnection());
         m_banco = &shell::Data_Base();
     }
@@ -238,8 +240,7 @@ private slots:
         QFETCH(QString, numero);
         QFETCH(QStringList, gravados);
         QFETCH(int, sequenciaDepois);
-        m_banco->execute(QStringLiteral(
-            "update db_sequence set last_value = 40 where lower(name) = 'zolta_pcp.sq_numero_caixa'"));
+        m_plant.setSequence(*m_banco, QStringLiteral("zolta_pcp.sq_numero_caixa"), 40);
         TEtiqueta etiqueta;
         etiqueta.usaSpoolImpressora = true;
         etiqueta.geraLoteEntrada = true;
@@ -258,22 +259,24 @@ private slots:
                  .rows)
             vistos << linha.at(0).asString();
         QCOMPARE(vistos, gravados);
-        QCOMPARE(
-            m_banco
-                ->execute(QStringLiteral(
-                    "select last_value from db_sequence where lower(name) = 'zolta_pcp.sq_numero_caixa'"))
-                .rows.at(0)
-                .at(0)
-                .asInteger(),
-            sequenciaDepois);
+        QCOMPARE(m_plant.sequenceValue(*m_banco, QStringLiteral("zolta_pcp.sq_numero_caixa")),
+                 sequenciaDepois);
     }
 
     // The second label of a run cannot get its box key: that label is undone, the first label's box
     // (already printed) stays.
     void aFailedLabelLeavesTheEarlierBoxesOfItsRun() {
-        m_banco->execute(
-            QStringLiteral("create trigger sem_sequencia after insert on zolta_pcp__lote_entrada begin "
-                           "delete from db_sequence where lower(name) = 'zolta_pcp.sq_lote_entrada'; end"));
+        if (m_plant.server()) {
+            // The server's sequence is its own object: it is let give the first box's key and no more.
+            PlantSeams seams(m_plant, *m_host, m_local);
+            m_plant.setSequence(seams.owner(), QStringLiteral("zolta_pcp.sq_lote_entrada"), 500);
+            seams.owner().execute(QStringLiteral("alter sequence zolta_pcp.sq_lote_entrada maxvalue 501"));
+        } else {
+            // The file's sequences are rows of a table: the first box's insert takes the row away.
+            m_banco->execute(QStringLiteral(
+                "create trigger sem_sequencia after insert on zolta_pcp__lote_entrada begin "
+                "delete from db_sequence where lower(name) = 'zolta_pcp.sq_lote_entrada'; end"));
+        }
         Operador operador;
         TEtiqueta etiqueta;
         etiqueta.usaSpoolImpressora = true;
@@ -306,6 +309,7 @@ private slots:
 
 private:
     DemoPlant m_plant;
+    QString m_local; // the test's plant copy
     std::unique_ptr<db::TDatabase> m_host;
     db::TDatabase* m_banco = nullptr;
 };

@@ -9,6 +9,7 @@
 #include "labels/zpl_parameters.h"
 #include "module/database_services.h"
 #include "module/module_library.h"
+#include "plant_seams.h"
 #include "raw_listener.h"
 
 #include <QTemporaryDir>
@@ -45,6 +46,7 @@ class TestLabelPrinting : public QObject {
     Q_OBJECT
 
     DemoPlant m_plant;
+    QString m_location; // the test's plant copy
     std::unique_ptr<db::TDatabase> m_host;
     QTemporaryDir m_dir;
     QString m_port; // a file port in the test's folder
@@ -77,11 +79,7 @@ class TestLabelPrinting : public QObject {
         return etq;
     }
     // Counts the times a layout is marked as used.
-    void countLayoutMarks() {
-        exec("create table marcas_layout (id_layout_exp integer)");
-        exec("create trigger conta_marcas after update of data_utilizacao on zolta_ven.layout_exp "
-             "begin insert into marcas_layout values (new.id_layout_exp); end");
-    }
+    void countLayoutMarks() { PlantSeams(m_plant, *m_host, m_location).noteLayoutMarks(); }
     int layoutMarks(int layout) {
         return int(
             scalar("select count(*) from marcas_layout where id_layout_exp = :id", {{"id", Value(layout)}})
@@ -96,7 +94,8 @@ private slots:
     }
     void init() {
         m_host = std::make_unique<db::TDatabase>(QStringLiteral("Host"));
-        m_host->open(m_plant.freshCopy());
+        m_location = m_plant.freshCopy();
+        m_host->open(m_location);
         shell::Data_Base().attachHandle(m_host->hostConnection());
         m_port = m_dir.filePath(QStringLiteral("porta-%1.prn").arg(QTest::currentTestFunction()));
         QFile::remove(m_port);

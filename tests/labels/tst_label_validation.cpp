@@ -1,4 +1,4 @@
-// The checks a label run makes before it records a box, on a demo plant database file with an order
+// The checks a label run makes before it records a box, on a demo plant database with an order
 // of the test's own and the server clock set to noon of a known day: what passes, what fails with
 // which message, what the checks change, and how a run of the generator stops or goes on.
 #include "../module/demo_plant.h"
@@ -100,7 +100,7 @@ class TestLabelValidation : public QObject {
         const auto naoIniciada = Esperada{"Ordem de Produção não Iniciada pelo Controle de Produção!", 25};
         const QString origem = QStringLiteral(
             "insert into zolta_ven.recepcao_produto (id_recepcao_produto, codigo_empresa, data_recepcao) "
-            "values (901, 1, 46000);"
+            "values (901, 1, to_date('09/12/2025', 'DD/MM/YYYY'));" // day 46000
             "insert into zolta_pcp.recepcao_item_rastreado (id_recepcao_item_rastreado, id_recepcao_produto, "
             "sequencial_produto) values (902, 901, 900);"
             "insert into zolta_pcp.lote_entrada (id_lote_entrada, id_rastreio_origem, "
@@ -467,7 +467,7 @@ private slots:
         for (const char* sql : {
                  "insert into zolta_ven.recepcao_produto (id_recepcao_produto, codigo_empresa, "
                  "data_recepcao) "
-                 "values (901, 1, 46000.25)",
+                 "values (901, 1, to_date('09/12/2025 06:00', 'DD/MM/YYYY HH24:MI'))", // day 46000.25
                  "insert into zolta_pcp.recepcao_item_rastreado (id_recepcao_item_rastreado, "
                  "id_recepcao_produto, sequencial_produto) values (902, 901, 900)",
                  "insert into zolta_pcp.lote_entrada (id_lote_entrada, id_rastreio_origem, "
