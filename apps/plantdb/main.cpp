@@ -29,6 +29,12 @@ int usage() {
     return 2;
 }
 
+// A text as one word of a shell command line.
+QString shellQuoted(const QString& text) {
+    return QLatin1Char('\'') + QString(text).replace(QLatin1Char('\''), QLatin1String("'\\''")) +
+           QLatin1Char('\'');
+}
+
 // Prints a statement's rows as an aligned table under a title.
 void printTable(db::TDatabase& database, const QString& title, const QString& statement) {
     const db::ResultSet result = database.execute(statement);
@@ -170,6 +176,13 @@ int main(int argc, char** argv) {
         } else {
             return usage();
         }
+    } catch (const db::MissingServerExtensionError& missing) {
+        // One line: what is missing and the command a superuser runs once, with their own login (the
+        // connection's, and the password it may hold, are left out).
+        QTextStream(stderr) << "plantdb: " << missing.message() << "; um superusuário deve executar: psql -d "
+                            << shellQuoted(db::PostgresqlEngine::withoutLogin(file))
+                            << " -c \"create extension " << missing.extension() << "\"\n";
+        return 1;
     } catch (const std::exception& error) {
         QTextStream(stderr) << "plantdb: " << QString::fromUtf8(error.what()) << '\n';
         return 1;

@@ -5,13 +5,12 @@
 
 #include <QDateTime>
 #include <QRegularExpression>
-#include <QUrl>
-#include <QUrlQuery>
 #include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <libpq-fe.h>
 #include <limits>
+#include <optional>
 
 namespace db {
 
@@ -48,6 +47,86 @@ bool isUnavailable(const QString& sqlState) {
            sqlState == QLatin1String("57P01") || sqlState == QLatin1String("57P02") ||
            sqlState == QLatin1String("57P03") || sqlState == QLatin1String("40001") ||
            sqlState == QLatin1String("40P01");
+}
+
+// The condition of a write refused in a read-only transaction.
+constexpr QLatin1String kReadOnlyTransaction("25006");
+
+// What libpq said of a connection that could not be opened, on one line (with several servers it
+// says why each one failed, a line each). libpq never repeats a password in it.
+QString connectionFailure(pg_conn* connection) {
+    return QStringLiteral("Servidor de banco de dados indisponível: %1")
+        .arg(QString::fromUtf8(PQerrorMessage(connection)).simplified());
+}
+
+// The words of a connection string as libpq reads them (those given a value); none when libpq cannot
+// read the string (connecting then says why).
+QHash<QString, QString> connectionWords(const QByteArray& connectionString) {
+    char* error = nullptr;
+    PQconninfoOption* options = PQconninfoParse(connectionString.constData(), &error);
+    if (error)
+        PQfreemem(error);
+    QHash<QString, QString> words;
+    if (!options)
+        return words;
+    for (const PQconninfoOption* option = options; option->keyword; ++option)
+        if (option->val && *option->val)
+            words.insert(QString::fromLatin1(option->keyword), QString::fromUtf8(option->val));
+    PQconninfoFree(options);
+    return words;
+}
+
+// The connection string without its password and the other words named: from a URL's user
+// information (the user and the password before the servers) and its query, or from "key=value"
+// words.
+QString withoutWords(const QString& connectionString, const QStringList& keywords) {
+    const qsizetype schemeEnd = connectionString.indexOf(QLatin1String("://"));
+    if (!connectionString.startsWith(QLatin1String("postgres")) || schemeEnd < 0) {
+        const QRegularExpression word(QStringLiteral("(?:^|\\s)(?:%1)\\s*=\\s*(?:'(?:[^'\\\\]|\\\\.)*'|\\S*)")
+                                          .arg(keywords.join(QLatin1Char('|'))));
+        return QString(connectionString).remove(word).simplified();
+    }
+    QString url = connectionString;
+    // The user information ends at the last "@" before the path or the query. (A URL of several
+    // servers, "host1:port1,host2:port2", is no URL to QUrl.)
+    const qsizetype authority = schemeEnd + 3;
+    static const QRegularExpression authorityEnd(QStringLiteral("[/?]"));
+    qsizetype end = url.indexOf(authorityEnd, authority);
+    if (end < 0)
+        end = url.size();
+    const qsizetype at = end > authority ? url.lastIndexOf(QLatin1Char('@'), end - 1) : -1;
+    if (at >= authority) {
+        const qsizetype colon = url.indexOf(QLatin1Char(':'), authority);
+        const bool passwordGiven = colon >= 0 && colon < at;
+        if (keywords.contains(QLatin1String("user")))
+            url.remove(authority, at + 1 - authority);
+        else if (passwordGiven)
+            url.remove(colon, at - colon);
+    }
+    const qsizetype question = url.indexOf(QLatin1Char('?'), authority);
+    if (question < 0)
+        return url;
+    QStringList kept;
+    for (const QString& item : url.mid(question + 1).split(QLatin1Char('&'), Qt::SkipEmptyParts))
+        if (!keywords.contains(item.section(QLatin1Char('='), 0, 0)))
+            kept << item;
+    url.truncate(question);
+    return kept.isEmpty() ? url : url + QLatin1Char('?') + kept.join(QLatin1Char('&'));
+}
+
+// The read-only setting a statement gives the session ("SET default_transaction_read_only = on", as
+// a read-only open does), if it is one.
+std::optional<bool> sessionReadOnlySetting(const QString& statement) {
+    static const QRegularExpression setting(
+        QStringLiteral("^\\s*set\\s+(?:session\\s+)?default_transaction_read_only\\s*(?:=|\\s+to)\\s*'?(\\w+)"
+                       "'?\\s*;?\\s*$"),
+        QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch match = setting.match(statement);
+    if (!match.hasMatch())
+        return std::nullopt;
+    static const QStringList on{QStringLiteral("on"), QStringLiteral("true"), QStringLiteral("yes"),
+                                QStringLiteral("1")};
+    return on.contains(match.captured(1).toLower());
 }
 
 QString timestampText(const DateTime& value) {
@@ -172,29 +251,32 @@ bool PostgresqlEngine::isConnectionString(const QString& text) {
 }
 
 QString PostgresqlEngine::withoutPassword(const QString& connectionString) {
-    if (connectionString.startsWith(QLatin1String("postgres"))) {
-        QUrl url(connectionString);
-        url.setPassword(QString());
-        QUrlQuery query(url);
-        query.removeAllQueryItems(QStringLiteral("password"));
-        url.setQuery(query);
-        return url.toString();
-    }
-    static const QRegularExpression password(QStringLiteral("password\\s*=\\s*('[^']*'|\\S*)"));
-    return QString(connectionString).replace(password, QStringLiteral("password=***"));
+    return withoutWords(connectionString, {QStringLiteral("password")});
+}
+
+QString PostgresqlEngine::withoutLogin(const QString& connectionString) {
+    return withoutWords(connectionString, {QStringLiteral("user"), QStringLiteral("password")});
 }
 
 pg_conn* PostgresqlEngine::connect(const QString& connectionString) {
     const QByteArray words = connectionString.toUtf8();
-    PGconn* connection = PQconnectdb(words.constData());
+    const QHash<QString, QString> given = connectionWords(words);
+    // Of several servers libpq takes the first that answers, which after a failover may be the standby
+    // not yet promoted (or the old primary come back as a standby). The plant's sessions write: only
+    // a writable server will do. The word comes before the string, so a string that sets its own
+    // target_session_attrs keeps it.
+    const bool severalServers = given.value(QStringLiteral("host")).contains(QLatin1Char(',')) ||
+                                given.value(QStringLiteral("hostaddr")).contains(QLatin1Char(','));
+    const char* const keywords[] = {"target_session_attrs", "dbname", nullptr};
+    const char* const values[] = {"read-write", words.constData(), nullptr};
+    PGconn* connection =
+        severalServers ? PQconnectdbParams(keywords, values, 1) : PQconnectdb(words.constData());
     if (!connection)
         throw DatabaseUnavailableError(QStringLiteral("Sem memória para a conexão"));
     if (PQstatus(connection) != CONNECTION_OK) {
-        // The message names the server, never the password of the connection words.
-        const QString message = QString::fromUtf8(PQerrorMessage(connection)).trimmed();
+        const QString message = connectionFailure(connection);
         PQfinish(connection);
-        throw DatabaseUnavailableError(
-            QStringLiteral("Servidor de banco de dados indisponível: %1").arg(message));
+        throw DatabaseUnavailableError(message);
     }
     return connection;
 }
@@ -219,6 +301,7 @@ void PostgresqlEngine::command(const char* sql) {
 }
 
 void PostgresqlEngine::configure() {
+    m_sessionReadOnly = false;
     // Dates travel as ISO text, the compatibility functions come before the server's own, and a
     // lock held elsewhere fails within the installation's wait.
     command("SET datestyle = 'ISO, YMD'");
@@ -241,24 +324,28 @@ void PostgresqlEngine::configure() {
     // A connection opened again takes the role the session had.
     if (!m_role.isEmpty())
         setRole();
+    if (m_readOnlyByChoice) {
+        command("SET default_transaction_read_only = on");
+        m_sessionReadOnly = true;
+    }
     m_backendPid = PQbackendPID(m_connection);
 }
 
 void PostgresqlEngine::ensureConnected() {
+    const bool usable = PQstatus(m_connection) == CONNECTION_OK && !m_reopenNeeded;
     // The host and the module may share the connection: the other one may have opened it again.
-    const bool openedElsewhere =
-        PQstatus(m_connection) == CONNECTION_OK && PQbackendPID(m_connection) != m_backendPid;
-    if (PQstatus(m_connection) == CONNECTION_OK && !openedElsewhere)
+    const bool openedElsewhere = usable && PQbackendPID(m_connection) != m_backendPid;
+    if (usable && !openedElsewhere)
         return;
     const bool transactionLost = m_inTransaction;
     m_prepared.clear();
     m_inTransaction = false;
-    if (!openedElsewhere) {
+    if (!usable) {
+        // libpq tries the servers of the connection string again, from the first.
+        m_reopenNeeded = false;
         PQreset(m_connection);
         if (PQstatus(m_connection) != CONNECTION_OK)
-            throw DatabaseUnavailableError(
-                QStringLiteral("Servidor de banco de dados indisponível: %1")
-                    .arg(QString::fromUtf8(PQerrorMessage(m_connection)).trimmed()));
+            throw DatabaseUnavailableError(connectionFailure(m_connection));
     }
     configure();
     reopened();
@@ -281,16 +368,32 @@ void PostgresqlEngine::fail(pg_result* result, const QString& context) {
     if (!context.isEmpty())
         message += QStringLiteral(" [") + context.simplified().left(200) + QLatin1Char(']');
     const bool lost = PQstatus(m_connection) != CONNECTION_OK;
-    if (lost || isUnavailable(sqlState))
-        throw DatabaseUnavailableError(message);
-    throw DatabaseError(message);
+    // A write refused because the server takes none (a standby, a database its administrators set
+    // read-only): once the session is opened again, another server of the connection string, or this
+    // one later, may take it. A session that made itself read-only refuses it for itself.
+    const bool serverReadOnly = sqlState == kReadOnlyTransaction && !m_sessionReadOnly;
+    if (serverReadOnly) {
+        m_reopenNeeded = true;
+        message =
+            QStringLiteral("Servidor de banco de dados %1:%2 só aceita leituras (um standby, ou um banco "
+                           "somente leitura): %3")
+                .arg(QString::fromUtf8(PQhost(m_connection)), QString::fromUtf8(PQport(m_connection)),
+                     message);
+    }
+    if (lost || serverReadOnly || isUnavailable(sqlState))
+        throw DatabaseUnavailableError(message, sqlState);
+    throw DatabaseError(message, sqlState);
 }
 
 ResultSet PostgresqlEngine::execute(const QString& statement, const std::vector<BoundParameter>& parameters) {
     ensureConnected();
     const std::vector<dialect::ServerStatement> parts = dialect::rewriteForPostgresql(statement);
-    if (parts.size() == 1)
-        return run(parts.front(), parameters);
+    if (parts.size() == 1) {
+        ResultSet set = run(parts.front(), parameters);
+        if (const std::optional<bool> readOnly = sessionReadOnlySetting(statement))
+            m_readOnlyByChoice = m_sessionReadOnly = *readOnly;
+        return set;
+    }
     // An anonymous block's parts commit together, inside the caller's transaction if there is one.
     const bool ownTransaction = !m_inTransaction;
     if (ownTransaction)

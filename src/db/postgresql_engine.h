@@ -3,6 +3,9 @@
 // real schemas, sequences are the server's, and the plant dialect's built-ins come from the server's
 // compatibility functions (first on the session's search path). Statements are prepared once per
 // connection and reused; a connection the server dropped is opened again at the next statement.
+// A server that takes no writes (a standby, a database set read-only) is a database unavailable for
+// now: the connection is opened again, through every server the connection string names, until a
+// writable one answers.
 
 #include "db/dialect.h"
 #include "db/engine.h"
@@ -23,12 +26,17 @@ public:
     PostgresqlEngine& operator=(const PostgresqlEngine&) = delete;
 
     // Opens a connection: a "postgresql://" URL or "key=value" words. The caller owns it. A server
-    // that cannot be reached throws DatabaseUnavailableError; any other refusal DatabaseError.
+    // that cannot be reached throws DatabaseUnavailableError; any other refusal DatabaseError. A
+    // string that names several servers (a primary and its standbys) and no target_session_attrs
+    // connects only to one that takes writes (target_session_attrs=read-write).
     static pg_conn* connect(const QString& connectionString);
     // Whether a --database argument names a server rather than a file.
     static bool isConnectionString(const QString& text);
     // The connection string as it may be shown or logged: without its password.
     static QString withoutPassword(const QString& connectionString);
+    // The connection string without its user and password: the servers and the database, for another
+    // login (a superuser's) to name.
+    static QString withoutLogin(const QString& connectionString);
 
     QString name() const override { return QStringLiteral("postgresql"); }
     ResultSet execute(const QString& statement, const std::vector<BoundParameter>& parameters) override;
@@ -47,8 +55,8 @@ private:
     };
     // The session's settings, on a new connection and after every reconnection.
     void configure();
-    // A connection the server dropped (or that a restart cut) is opened again, once; statements
-    // prepared on the old one are forgotten.
+    // A connection the server dropped (or that a restart cut), or one to a server that takes no
+    // writes, is opened again, once; statements prepared on the old one are forgotten.
     void ensureConnected();
     ResultSet run(const dialect::ServerStatement& statement, const std::vector<BoundParameter>& parameters);
     void command(const char* sql);
@@ -67,6 +75,13 @@ private:
     // The server process of the connection as this engine set it up.
     int m_backendPid = 0;
     bool m_inTransaction = false;
+    // The server of the connection took no writes: the next statement opens the connection again.
+    bool m_reopenNeeded = false;
+    // The session made itself read-only (a read-only open does): its set-up does so again on a
+    // reopened connection, and a write refused for it is the session's own doing, not the server's.
+    bool m_readOnlyByChoice = false;
+    // Whether the current session has that setting yet (its set-up runs writable until its end).
+    bool m_sessionReadOnly = false;
 };
 
 } // namespace db

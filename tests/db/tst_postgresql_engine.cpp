@@ -1,9 +1,14 @@
 // The plant database on a PostgreSQL server: the plant dialect's statements run unchanged on a
-// private cluster the test starts and stops; blocks commit whole; a lock held elsewhere and a server
-// that restarts are a database unavailable for a while, after which the same connection goes on.
+// private cluster the test starts and stops; blocks commit whole; a lock held elsewhere, a server
+// that restarts and a server that takes no writes (a standby, a database set read-only) are a
+// database unavailable for a while, after which the same connection goes on; a new database gets
+// its compatibility extension, or is told who must create it.
 #include "db/database.h"
 #include "db/errors.h"
+#include "db/plant_schema.h"
+#include "db/postgresql_engine.h"
 #include "postgresql_cluster.h"
+#include "replicated_cluster.h"
 
 #include <QtTest>
 
@@ -12,10 +17,22 @@ class TestPostgresqlEngine : public QObject {
 
     PostgresqlCluster m_cluster;
     std::unique_ptr<db::TDatabase> m_db;
+    // A primary and its standby, for the tests that need both (started by the first).
+    std::unique_ptr<ReplicatedCluster> m_par;
 
     db::Value valor(const QString& sql, const std::vector<db::BoundParameter>& parametros = {}) {
         const db::ResultSet linhas = m_db->execute(sql, parametros);
         return linhas.rows.empty() ? db::Value() : linhas.rows[0][0];
+    }
+    static db::Value valorEm(db::TDatabase& banco, const QString& sql) {
+        const db::ResultSet linhas = banco.execute(sql);
+        return linhas.rows.empty() ? db::Value() : linhas.rows[0][0];
+    }
+    // Cuts the server process of a session, as a restart of the server would.
+    void cortarSessao(db::TDatabase& banco) {
+        const db::Value processo = valorEm(banco, QStringLiteral("select pg_backend_pid()"));
+        valor(QStringLiteral("select pg_terminate_backend(:processo)"),
+              {{QStringLiteral("processo"), processo}});
     }
 
 private slots:
@@ -207,6 +224,244 @@ private slots:
             m_db->execute(QStringLiteral("select 1 from dual")); // the suite's own session meets it too
         } catch (const db::DatabaseUnavailableError&) {
         }
+    }
+
+    // A database its administrators set read-only takes no writes from any new session: a session
+    // opened again meets it in its set-up and is unavailable, at every try, until the database takes
+    // writes again; each try opens the connection anew, for a setting fixed at a session's start.
+    void aReadOnlyServerIsUnavailableUntilItTakesWritesAgain() {
+        m_db->execute(QStringLiteral("CREATE DATABASE somente_leitura"));
+        db::TDatabase banco(QStringLiteral("SomenteLeitura"));
+        banco.open(m_cluster.url(QStringLiteral("somente_leitura")));
+        banco.execute(QStringLiteral("create table marca (n integer)"));
+        m_db->execute(
+            QStringLiteral("ALTER DATABASE somente_leitura SET default_transaction_read_only = on"));
+        cortarSessao(banco);
+        for (int tentativa = 0; tentativa < 3; ++tentativa)
+            QVERIFY_THROWS_EXCEPTION(db::DatabaseUnavailableError,
+                                     banco.execute(QStringLiteral("insert into marca values (1)")));
+        m_db->execute(QStringLiteral("ALTER DATABASE somente_leitura RESET default_transaction_read_only"));
+        banco.execute(QStringLiteral("insert into marca values (1)"));
+        QCOMPARE(valorEm(banco, QStringLiteral("select count(*) from marca")).asInteger(), 1);
+    }
+
+    // A session opened read-only refuses writes itself, which is no unavailable database; its
+    // connection opened again is read-only too.
+    void aReadOnlySessionStaysReadOnlyWhenItsConnectionIsOpenedAgain() {
+        db::TDatabase leitura(QStringLiteral("Leitura"));
+        leitura.open(m_cluster.url(), db::TDatabase::OpenMode::ReadOnly);
+        const QString escrita = QStringLiteral("insert into zolta_pcp.caixa (id) values (9)");
+        const auto recusada = [&] {
+            try {
+                leitura.execute(escrita);
+            } catch (const db::DatabaseUnavailableError& erro) {
+                return QStringLiteral("unavailable: ") + erro.message();
+            } catch (const db::DatabaseError& erro) {
+                return erro.sqlState();
+            }
+            return QStringLiteral("written");
+        };
+        QCOMPARE(recusada(), QStringLiteral("25006"));
+        cortarSessao(leitura);
+        QVERIFY_THROWS_EXCEPTION(db::DatabaseUnavailableError,
+                                 leitura.execute(QStringLiteral("select 1 from dual")));
+        QCOMPARE(recusada(), QStringLiteral("25006"));
+        QCOMPARE(valor(QStringLiteral("select count(*) from zolta_pcp.caixa")).asInteger(), 0);
+    }
+
+    // Of a primary and its standby, only the primary answers for the plant: a connection string that
+    // names both in any order reaches it; a standby reached (named alone, or taken as any server)
+    // is a database unavailable.
+    void aStandbyNeverAnswersForThePrimary_data() {
+        QTest::addColumn<QString>("servidores");
+        QTest::addColumn<QString>("opcoes");
+        QTest::addColumn<bool>("primario");
+        QTest::newRow("both, the standby first") << "standby,primary"
+                                                 << "" << true;
+        QTest::newRow("both, key=value words") << "words"
+                                               << "" << true;
+        QTest::newRow("both, writable asked for") << "standby,primary"
+                                                  << "?target_session_attrs=read-write" << true;
+        QTest::newRow("both, any server will do") << "standby,primary"
+                                                  << "?target_session_attrs=any" << false;
+        QTest::newRow("the standby alone") << "standby"
+                                           << "" << false;
+    }
+    void aStandbyNeverAnswersForThePrimary() {
+        QFETCH(QString, servidores);
+        QFETCH(QString, opcoes);
+        QFETCH(bool, primario);
+        if (!m_par) {
+            m_par = std::make_unique<ReplicatedCluster>();
+            QString erro;
+            QVERIFY2(m_par->start(&erro), qPrintable(erro));
+        }
+        QString enderecos = servidores;
+        enderecos.replace(QLatin1String("standby"), m_par->standbyAddress())
+            .replace(QLatin1String("primary"), m_par->primaryAddress());
+        const QString url =
+            servidores == QLatin1String("words")
+                ? QStringLiteral("host=127.0.0.1,127.0.0.1 port=%1,%2 dbname=plant user=postgres")
+                      .arg(m_par->standbyAddress().section(':', 1), m_par->primaryAddress().section(':', 1))
+                : QStringLiteral("postgresql://postgres@%1/plant%2").arg(enderecos, opcoes);
+        db::TDatabase banco(QStringLiteral("Par"));
+        if (!primario) {
+            QVERIFY_THROWS_EXCEPTION(db::DatabaseUnavailableError, banco.open(url));
+            return;
+        }
+        banco.open(url);
+        QCOMPARE(valorEm(banco, QStringLiteral("select cast(pg_is_in_recovery() as integer)")).asInteger(),
+                 0);
+        QCOMPARE(QStringLiteral("127.0.0.1:%1")
+                     .arg(valorEm(banco, QStringLiteral("select inet_server_port()")).asInteger()),
+                 m_par->primaryAddress());
+    }
+
+    // A failover: the primary dies as in a crash and its standby is promoted a moment later. A
+    // session on both servers meets a database unavailable (the lost connection, then no writable
+    // server, or the standby still in recovery) and goes on by itself on the promoted standby, where
+    // every commit the dead primary acknowledged is.
+    void aSessionGoesOnOnThePromotedStandby_data() {
+        QTest::addColumn<QString>("opcoes");
+        QTest::newRow("writable asked for by the engine") << QString();
+        QTest::newRow("any server will do") << QStringLiteral("target_session_attrs=any");
+    }
+    void aSessionGoesOnOnThePromotedStandby() {
+        QFETCH(QString, opcoes);
+        ReplicatedCluster par;
+        QString erro;
+        QVERIFY2(par.start(&erro), qPrintable(erro));
+        db::TDatabase banco(QStringLiteral("Failover"));
+        banco.open(par.url(QStringLiteral("plant"), opcoes));
+        banco.execute(QStringLiteral("create table caixa (n integer)"));
+        banco.execute(QStringLiteral("insert into caixa values (1)"));
+
+        QVERIFY2(par.killPrimary(&erro), qPrintable(erro));
+        const QString escrita = QStringLiteral("insert into caixa values (2)");
+        for (int tentativa = 0; tentativa < 3; ++tentativa)
+            QVERIFY_THROWS_EXCEPTION(db::DatabaseUnavailableError, banco.execute(escrita));
+        QVERIFY2(par.promoteStandby(&erro), qPrintable(erro));
+        banco.execute(escrita);
+        QCOMPARE(valorEm(banco, QStringLiteral("select sum(n) * 10 + count(*) from caixa")).asInteger(), 32);
+        QCOMPARE(QStringLiteral("127.0.0.1:%1")
+                     .arg(valorEm(banco, QStringLiteral("select inet_server_port()")).asInteger()),
+                 par.standbyAddress());
+    }
+
+    // The plant definition on a new database needs the compatibility extension: a superuser's session
+    // creates it; a plain role that owns its database may not, and is refused before anything of the
+    // plant is created.
+    void theCompatibilityExtensionOfANewDatabase_data() {
+        QTest::addColumn<bool>("superusuario");
+        QTest::newRow("superuser") << true;
+        QTest::newRow("plain role owning its database") << false;
+    }
+    void theCompatibilityExtensionOfANewDatabase() {
+        QFETCH(bool, superusuario);
+        const QString banco = superusuario ? QStringLiteral("nova_super") : QStringLiteral("nova_comum");
+        const QString dono = superusuario ? QStringLiteral("postgres") : QStringLiteral("dono_comum");
+        if (!superusuario)
+            m_db->execute(QStringLiteral("CREATE ROLE %1 LOGIN").arg(dono));
+        m_db->execute(QStringLiteral("CREATE DATABASE %1 OWNER %2").arg(banco, dono));
+        const QString url = QStringLiteral("postgresql://%1@%2/%3")
+                                .arg(dono, m_cluster.url().section('@', 1).section('/', 0, 0), banco);
+        db::TDatabase nova(QStringLiteral("Nova"));
+        nova.open(url);
+        const QString extensao = QStringLiteral("select count(*) from pg_extension where extname = 'orafce'");
+        const QString planta = QStringLiteral(
+            "select count(*) from information_schema.schemata where schema_name like 'zolta%'");
+        if (superusuario) {
+            db::createPlantSchema(nova);
+            QCOMPARE(valorEm(nova, extensao).asInteger(), 1);
+            QVERIFY(valorEm(nova, planta).asInteger() > 0);
+            db::createPlantSchema(nova); // again, on a complete plant database
+            return;
+        }
+        try {
+            db::createPlantSchema(nova);
+            QFAIL("a plain role created the plant without the extension");
+        } catch (const db::MissingServerExtensionError& falta) {
+            QCOMPARE(falta.extension(), QStringLiteral("orafce"));
+        }
+        QCOMPARE(valorEm(nova, extensao).asInteger(), 0);
+        QCOMPARE(valorEm(nova, planta).asInteger(), 0);
+    }
+
+    // The plant tool says in one line which command a superuser must run, without the login (nor the
+    // password) the connection string holds; once it has run, the same role creates the plant.
+    void thePlantToolNamesTheCommandASuperuserMustRun() {
+        const QString plantdb = QCoreApplication::applicationDirPath() + QStringLiteral("/plantdb");
+        QVERIFY2(QFile::exists(plantdb), "the plantdb program is built beside the tests");
+        m_db->execute(QStringLiteral("CREATE ROLE dona_da_planta LOGIN PASSWORD 'segredo-da-dona'"));
+        m_db->execute(QStringLiteral("CREATE DATABASE planta_da_dona OWNER dona_da_planta"));
+        const QString servidor = m_cluster.url().section('@', 1).section('/', 0, 0);
+        const QString url =
+            QStringLiteral("postgresql://dona_da_planta:segredo-da-dona@%1/planta_da_dona?connect_timeout=5")
+                .arg(servidor);
+        const auto executar = [&](const QString& programa, const QStringList& argumentos) {
+            QProcess processo;
+            processo.start(programa, argumentos);
+            processo.waitForFinished(120000);
+            return std::make_pair(processo.exitCode(), QString::fromUtf8(processo.readAllStandardError()));
+        };
+        const auto [codigo, erro] = executar(plantdb, {QStringLiteral("create"), url});
+        QCOMPARE(codigo, 1);
+        QVERIFY2(!erro.contains(QLatin1String("segredo")), qPrintable(erro));
+        QCOMPARE(erro.trimmed().count(QLatin1Char('\n')), 0);
+        const QString comando =
+            QStringLiteral(
+                "psql -d 'postgresql://%1/planta_da_dona?connect_timeout=5' -c \"create extension orafce\"")
+                .arg(servidor);
+        QVERIFY2(erro.trimmed().endsWith(comando), qPrintable(erro));
+        // The command as printed, run by a superuser with their own login, creates the extension.
+        QProcess shell;
+        QProcessEnvironment ambiente = QProcessEnvironment::systemEnvironment();
+        ambiente.insert(QStringLiteral("PGUSER"), QStringLiteral("postgres"));
+        shell.setProcessEnvironment(ambiente);
+        shell.setProcessChannelMode(QProcess::MergedChannels);
+        shell.start(QStringLiteral("sh"), {QStringLiteral("-c"), comando});
+        QVERIFY(shell.waitForFinished(60000));
+        QVERIFY2(shell.exitCode() == 0, shell.readAll().constData());
+        db::TDatabase banco(QStringLiteral("DaDona"));
+        banco.open(m_cluster.url(QStringLiteral("planta_da_dona")));
+        QCOMPARE(valorEm(banco, QStringLiteral("select count(*) from pg_extension where extname = 'orafce'"))
+                     .asInteger(),
+                 1);
+    }
+
+    // Connection strings as the tools show them: never a password, also of a URL naming several
+    // servers (which QUrl cannot read); without the login for another one to use.
+    void connectionStringsShownWithoutTheirSecrets_data() {
+        QTest::addColumn<QString>("texto");
+        QTest::addColumn<QString>("semSenha");
+        QTest::addColumn<QString>("semLogin");
+        QTest::newRow("URL with user and password") << "postgresql://estacao:s3nha@dbserver:5432/plant"
+                                                    << "postgresql://estacao@dbserver:5432/plant"
+                                                    << "postgresql://dbserver:5432/plant";
+        QTest::newRow("URL of two servers")
+            << "postgres://estacao:s3nha@h1:5432,h2:5433/plant?target_session_attrs=read-write"
+            << "postgres://estacao@h1:5432,h2:5433/plant?target_session_attrs=read-write"
+            << "postgres://h1:5432,h2:5433/plant?target_session_attrs=read-write";
+        QTest::newRow("password in the query")
+            << "postgresql://h1/plant?password=s3nha&user=estacao&sslmode=require"
+            << "postgresql://h1/plant?user=estacao&sslmode=require"
+            << "postgresql://h1/plant?sslmode=require";
+        QTest::newRow("only a password in the query") << "postgresql://h1,h2/plant?password=s3nha"
+                                                      << "postgresql://h1,h2/plant"
+                                                      << "postgresql://h1,h2/plant";
+        QTest::newRow("URL without login") << "postgresql://h1:5432/plant"
+                                           << "postgresql://h1:5432/plant"
+                                           << "postgresql://h1:5432/plant";
+        QTest::newRow("words") << "host=h1,h2 dbname=plant user=estacao password='s3 nh\\'a' port=5432,5433"
+                               << "host=h1,h2 dbname=plant user=estacao port=5432,5433"
+                               << "host=h1,h2 dbname=plant port=5432,5433";
+    }
+    void connectionStringsShownWithoutTheirSecrets() {
+        QFETCH(QString, texto);
+        QFETCH(QString, semSenha);
+        QFETCH(QString, semLogin);
+        QCOMPARE(db::PostgresqlEngine::withoutPassword(texto), semSenha);
+        QCOMPARE(db::PostgresqlEngine::withoutLogin(texto), semLogin);
     }
 };
 
