@@ -95,7 +95,8 @@ class TestStationsOnOneServer : public QObject {
         return !rodando();
     }
     // The programs' output, kept in a folder that outlives the test, for a failure's message.
-    QString guardarSaidas() {
+    // Keeps the programs' output for a failed run (the folder then stays).
+    void guardarSaidas() {
         m_pasta.setAutoRemove(false);
         for (const auto* grupo : {&m_estacoes, &m_simuladores})
             for (const Processo& p : *grupo) {
@@ -103,7 +104,7 @@ class TestStationsOnOneServer : public QObject {
                 if (arquivo.open(QIODevice::WriteOnly))
                     arquivo.write(p.saida.toUtf8());
             }
-        return QStringLiteral("the programs' output is in %1").arg(m_pasta.path());
+        qWarning("the programs' output is in %s", qPrintable(m_pasta.path()));
     }
 
     qint64 contar(const QString& sql) { return m_db->execute(sql).rows.at(0).at(0).asInteger(); }
@@ -204,6 +205,10 @@ private slots:
         db::loadDemoPlant(*m_db, estacao(3));
         prepararLinhas();
     }
+    void cleanup() {
+        if (QTest::currentTestFailed())
+            guardarSaidas();
+    }
     void cleanupTestCase() {
         for (auto* grupo : {&m_simuladores, &m_estacoes})
             for (Processo& p : *grupo)
@@ -252,24 +257,23 @@ private slots:
             feitos = contarMesmoSeIndisponivel(registrosDaCorrida);
         }
         QVERIFY2(feitos >= caixasDaCorrida / 3,
-                 qPrintable(QStringLiteral("the stations took %1 boxes before the restart; ").arg(feitos) +
-                            guardarSaidas()));
+                 qPrintable(QStringLiteral("the stations took %1 boxes before the restart").arg(feitos)));
         QString erro;
         QVERIFY2(m_cluster.restart(&erro), qPrintable(erro));
 
-        QVERIFY2(aguardar(m_simuladores, kSegundosDasEstacoes * 1000), qPrintable(guardarSaidas()));
-        QVERIFY2(aguardar(m_estacoes, (kSegundosDasEstacoes + 30) * 1000), qPrintable(guardarSaidas()));
+        QVERIFY2(aguardar(m_simuladores, kSegundosDasEstacoes * 1000), "see the programs' output");
+        QVERIFY2(aguardar(m_estacoes, (kSegundosDasEstacoes + 30) * 1000), "see the programs' output");
         for (const Processo& estacao : m_estacoes)
             QVERIFY2(estacao.processo->exitStatus() == QProcess::NormalExit &&
                          estacao.processo->exitCode() == 0,
-                     qPrintable(guardarSaidas()));
+                     "see the programs' output");
         contarMesmoSeIndisponivel(QStringLiteral("select 1 from dual")); // the test's session reconnects
 
         // Every box played was answered, the one in flight at the restart included.
         int jogadas = 0, aceitas = 0, rejeitadas = 0;
         for (const Processo& simulador : m_simuladores) {
             const Resultado r = lerSimulador(simulador.saida);
-            QVERIFY2(r.jogadas > 0 && r.aceitas + r.rejeitadas == r.jogadas, qPrintable(guardarSaidas()));
+            QVERIFY2(r.jogadas > 0 && r.aceitas + r.rejeitadas == r.jogadas, "see the programs' output");
             jogadas += r.jogadas;
             aceitas += r.aceitas;
             rejeitadas += r.rejeitadas;
