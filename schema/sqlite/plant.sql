@@ -20,6 +20,13 @@
 -- same on the first day and after years. Day filters must be written as ranges
 -- (col >= day AND col < day + 1) to use them: trunc(col) = day uses an index only when one is
 -- declared on trunc(col) (the production records have one, for the station's grid).
+--
+-- The file is a plain SQLite file: SQLite's own tool (sqlite3) checks, copies and writes it. Its
+-- indexes name SQLite's functions only (trunc with one argument stays SQLite's own trunc, which the
+-- math functions of Debian's library provide); the layer remakes an index an earlier version made on
+-- its own ora_trunc when it opens the file. The one exception is the delete trigger of the stock
+-- entry (at the end), which calls the layer's clock and package getters: a connection without them
+-- reads and writes everything but a delete of a stock entry.
 
 ------------------------------------------------------------------------------------------------
 -- One-row table for SELECT ... FROM dual
@@ -948,7 +955,8 @@ CREATE INDEX IF NOT EXISTS zolta_pcp.ix_producao_automatica_pre
 CREATE INDEX IF NOT EXISTS zolta_pcp.ix_producao_automatica_lote
     ON zolta_pcp.producao_automatica (id_lote_entrada);
 -- The station's grid reads a day's records newest first, a few at a time, of one line or of all: the
--- day is an equality (trunc) so that the key order follows it and a load stops after its rows.
+-- day is an equality (trunc) so that the key order follows it and a load stops after its rows. The
+-- statement's trunc(pa.data_criacao) and these trunc(data_criacao) are both SQLite's own trunc.
 CREATE INDEX IF NOT EXISTS zolta_pcp.ix_producao_automatica_dia
     ON zolta_pcp.producao_automatica (trunc(data_criacao), id_producao_automatica);
 CREATE INDEX IF NOT EXISTS zolta_pcp.ix_producao_automatica_linha_dia
@@ -1059,6 +1067,8 @@ CREATE INDEX IF NOT EXISTS zolta_pcp.ix_segunda_via_lote ON zolta_pcp.segunda_vi
 -- package variables of zolta_pcp.pkg_lote_entrada (per connection), and the rows that pointed at
 -- the box are released: its slaughter-lot pieces are dropped, shelf slots and internal labels are
 -- freed, and its production record no longer holds it, so the pre-label can be weighed again.
+-- It calls the layer's functions (the package getters, and sysdate, the layer's clock): on a
+-- connection that lacks them, SQLite's own tool for one, deleting a stock entry fails.
 ------------------------------------------------------------------------------------------------
 
 CREATE TRIGGER IF NOT EXISTS zolta_pcp.trg_lote_entrada_exclusao

@@ -169,14 +169,64 @@ QString sqliteName(const QString& schema, const QString& name) {
 
 bool isServerBuiltin(const QString& name) {
     static const QSet<QString> builtins = {
-        QStringLiteral("nvl"),      QStringLiteral("nvl2"),    QStringLiteral("decode"),
-        QStringLiteral("greatest"), QStringLiteral("least"),   QStringLiteral("trunc"),
-        QStringLiteral("round"),    QStringLiteral("to_char"), QStringLiteral("to_number"),
-        QStringLiteral("to_date"),  QStringLiteral("rpad"),    QStringLiteral("lpad"),
-        QStringLiteral("trim"),     QStringLiteral("ltrim"),   QStringLiteral("rtrim"),
-        QStringLiteral("substr"),   QStringLiteral("instr"),   QStringLiteral("upper"),
-        QStringLiteral("lower"),    QStringLiteral("length")};
+        QStringLiteral("nvl"),        QStringLiteral("nvl2"),           QStringLiteral("decode"),
+        QStringLiteral("greatest"),   QStringLiteral("least"),          QStringLiteral("trunc"),
+        QStringLiteral("round"),      QStringLiteral("to_char"),        QStringLiteral("to_number"),
+        QStringLiteral("to_date"),    QStringLiteral("rpad"),           QStringLiteral("lpad"),
+        QStringLiteral("trim"),       QStringLiteral("ltrim"),          QStringLiteral("rtrim"),
+        QStringLiteral("substr"),     QStringLiteral("instr"),          QStringLiteral("upper"),
+        QStringLiteral("lower"),      QStringLiteral("length"),         QStringLiteral("chr"),
+        QStringLiteral("ascii"),      QStringLiteral("concat"),         QStringLiteral("initcap"),
+        QStringLiteral("add_months"), QStringLiteral("months_between"), QStringLiteral("last_day"),
+        QStringLiteral("translate"),  QStringLiteral("regexp_replace")};
     return builtins.contains(name.toLower());
+}
+
+namespace {
+
+// The number of arguments of the call whose "(" is the significant token `open` (0 for "()"), or -1
+// when the call is not closed.
+int callArgumentCount(const std::vector<Token>& tokens, const std::vector<int>& significant, int open) {
+    int depth = 0;
+    int commas = 0;
+    for (int s = open + 1; s < static_cast<int>(significant.size()); ++s) {
+        const Token& token = tokens[significant[s]];
+        if (isSymbol(token, "(")) {
+            ++depth;
+        } else if (isSymbol(token, ")")) {
+            if (depth == 0)
+                return s == open + 1 ? 0 : commas + 1;
+            --depth;
+        } else if (depth == 0 && isSymbol(token, ",")) {
+            ++commas;
+        }
+    }
+    return -1;
+}
+
+} // namespace
+
+QString withSqliteTrunc(const QString& sqliteText) {
+    const std::vector<Token> tokens = tokenize(sqliteText);
+    const std::vector<int> significant = significantIndexes(tokens);
+    QString text;
+    int next = 0; // the next significant position
+    for (int k = 0; k < static_cast<int>(tokens.size()); ++k) {
+        const Token& token = tokens[k];
+        if (!isSignificant(token)) {
+            text += sourceText(token);
+            continue;
+        }
+        const int s = next++;
+        const bool call = token.kind == TokenKind::Identifier &&
+                          token.text.compare(QLatin1String("ora_trunc"), Qt::CaseInsensitive) == 0 &&
+                          (s == 0 || !isSymbol(tokens[significant[s - 1]], ".")) &&
+                          s + 1 < static_cast<int>(significant.size()) &&
+                          isSymbol(tokens[significant[s + 1]], "(") &&
+                          callArgumentCount(tokens, significant, s + 1) == 1;
+        text += call ? QStringLiteral("trunc") : sourceText(token);
+    }
+    return text;
 }
 
 namespace {
@@ -522,6 +572,14 @@ private:
                                    "upper(session_user::text))");
             if (selectItemEndsAt(s + 1, end))
                 text += QStringLiteral(" AS \"USER\"");
+            return s + 1;
+        }
+        if (!servidor() && !precededByDot(s) && isKeyword(token, "trunc") && sigIs(s + 1, end, "(") &&
+            callArgumentCount(m_tokens, m_significant, s + 1) == 1) {
+            // trunc of one argument is SQLite's own (its math functions): it gives what ours gives
+            // (a whole number stays whole, a number or a day count goes toward zero), and an index
+            // on trunc(col) then names a function that every SQLite tool has.
+            text += QStringLiteral("trunc");
             return s + 1;
         }
         if (!servidor() && !precededByDot(s) && sigIs(s + 1, end, "(") && isServerBuiltin(token.text)) {

@@ -45,8 +45,14 @@ struct SqliteStatement {
     std::vector<SequenceUse> sequences;
 };
 
-// The server built-ins that the embedded engine provides as functions "ora_<name>".
+// The server built-ins that the embedded engine provides as functions "ora_<name>". trunc with one
+// argument is the exception: it runs as SQLite's own trunc.
 bool isServerBuiltin(const QString& name);
+
+// SQLite text (a stored definition) with each one-argument call of the layer's ora_trunc written as
+// SQLite's own trunc, as the rewrite now writes it; everything else as it was. For definitions an
+// earlier version of the layer stored.
+QString withSqliteTrunc(const QString& sqliteText);
 
 // Schema names whose objects live in the one database file as "<schema>__<name>".
 bool isPlantSchema(const QString& identifier);

@@ -5,6 +5,7 @@
 #include "db/errors.h"
 
 #include <QDate>
+#include <QHash>
 #include <QRegularExpression>
 
 #include <algorithm>
@@ -235,15 +236,28 @@ double joinDays(QDate date, int seconds = 0) {
     return common::toDayCount(date) + static_cast<double>(seconds) / kSecondsPerDay;
 }
 
-const std::array<QString, 12> kMonthAbbreviations = {
-    QStringLiteral("JAN"), QStringLiteral("FEV"), QStringLiteral("MAR"), QStringLiteral("ABR"),
-    QStringLiteral("MAI"), QStringLiteral("JUN"), QStringLiteral("JUL"), QStringLiteral("AGO"),
-    QStringLiteral("SET"), QStringLiteral("OUT"), QStringLiteral("NOV"), QStringLiteral("DEZ")};
+// Day and month names in the session's date language. The server's (PostgreSQL's to_char, which
+// the compatibility extension leaves as it is) writes them in English whatever its locale, as the
+// plant's original database does under NLS_DATE_LANGUAGE AMERICAN; names are padded with blanks to
+// the longest of their kind (9 characters) unless FM is on.
+const std::array<QString, 12> kMonthNames = {
+    QStringLiteral("January"), QStringLiteral("February"), QStringLiteral("March"),
+    QStringLiteral("April"),   QStringLiteral("May"),      QStringLiteral("June"),
+    QStringLiteral("July"),    QStringLiteral("August"),   QStringLiteral("September"),
+    QStringLiteral("October"), QStringLiteral("November"), QStringLiteral("December")};
 
 // Sunday first, as the server's D element counts.
-const std::array<QString, 7> kDayAbbreviations = {
-    QStringLiteral("DOM"), QStringLiteral("SEG"), QStringLiteral("TER"), QStringLiteral("QUA"),
-    QStringLiteral("QUI"), QStringLiteral("SEX"), QStringLiteral("SÁB")};
+const std::array<QString, 7> kDayNames = {QStringLiteral("Sunday"),   QStringLiteral("Monday"),
+                                          QStringLiteral("Tuesday"),  QStringLiteral("Wednesday"),
+                                          QStringLiteral("Thursday"), QStringLiteral("Friday"),
+                                          QStringLiteral("Saturday")};
+
+constexpr int kNameWidth = 9; // "September", "Wednesday"
+
+// A name's abbreviation: its first three letters.
+QString abbreviation(const QString& name) {
+    return name.left(3);
+}
 
 int dayOfWeekFromSunday(QDate date) {
     return date.dayOfWeek() % 7 + 1; // QDate: Monday = 1 ... Sunday = 7
@@ -257,10 +271,12 @@ enum class DateElement {
     Year4,
     Year2,
     Month,
+    MonthName,
     MonthAbbreviation,
     Day,
     DayOfYear,
     DayOfWeek,
+    DayName,
     DayAbbreviation,
     Hour24,
     Hour12,
@@ -273,7 +289,7 @@ enum class DateElement {
 
 struct DateToken {
     DateElement element;
-    QString text; // the literal text of a Literal
+    QString text; // the literal text of a Literal; the element as written, for names
 };
 
 struct DateKeyword {
@@ -283,16 +299,37 @@ struct DateKeyword {
 
 // Longer names first where one is the start of another.
 constexpr DateKeyword kDateKeywords[] = {
-    {"YYYY", DateElement::Year4},         {"YY", DateElement::Year2},
-    {"HH24", DateElement::Hour24},        {"HH12", DateElement::Hour12},
-    {"HH", DateElement::Hour12},          {"MON", DateElement::MonthAbbreviation},
-    {"MM", DateElement::Month},           {"MI", DateElement::Minute},
-    {"DDD", DateElement::DayOfYear},      {"DD", DateElement::Day},
-    {"DY", DateElement::DayAbbreviation}, {"D", DateElement::DayOfWeek},
-    {"SS", DateElement::Second},          {"AM", DateElement::Meridian},
-    {"PM", DateElement::Meridian},        {"FM", DateElement::FillMode},
+    {"YYYY", DateElement::Year4},
+    {"YY", DateElement::Year2},
+    {"HH24", DateElement::Hour24},
+    {"HH12", DateElement::Hour12},
+    {"HH", DateElement::Hour12},
+    {"MONTH", DateElement::MonthName},
+    {"MON", DateElement::MonthAbbreviation},
+    {"MM", DateElement::Month},
+    {"MI", DateElement::Minute},
+    {"DAY", DateElement::DayName},
+    {"DDD", DateElement::DayOfYear},
+    {"DD", DateElement::Day},
+    {"DY", DateElement::DayAbbreviation},
+    {"D", DateElement::DayOfWeek},
+    {"SS", DateElement::Second},
+    {"AM", DateElement::Meridian},
+    {"PM", DateElement::Meridian},
+    {"FM", DateElement::FillMode},
     {"FX", DateElement::Exact},
 };
+
+// A name written as its element is spelled, as the server does: "Month" gives "December", "MONTH"
+// "DECEMBER", "month" "december". Past the first letter only the second counts ("MOnth" is upper
+// case, "mONTH" lower case), as in the plant's original database.
+QString nameAsWritten(const QString& name, const QString& written) {
+    if (!written.isEmpty() && written[0].isLower())
+        return name.toLower();
+    if (written.size() >= 2 && written[1].isUpper())
+        return name.toUpper();
+    return name;
+}
 
 bool isDateSeparator(QChar c) {
     return QStringLiteral(" /-,.:;").contains(c);
@@ -321,7 +358,7 @@ std::optional<std::vector<DateToken>> parseDateModel(const QString& model) {
         for (const DateKeyword& keyword : kDateKeywords) {
             const QLatin1String name(keyword.name);
             if (QStringView(upper).mid(i).startsWith(name)) {
-                tokens.push_back({keyword.element, QString()});
+                tokens.push_back({keyword.element, model.mid(i, name.size())});
                 i += name.size();
                 matched = true;
                 break;
@@ -347,6 +384,11 @@ QString formatDate(double days, const std::vector<DateToken>& tokens) {
     const auto number = [&fill](int value, int width) {
         return fill ? QString::number(value) : QString::number(value).rightJustified(width, QLatin1Char('0'));
     };
+    // FM also drops the blanks that pad a full name.
+    const auto name = [&fill](const QString& text, const QString& written) {
+        const QString named = nameAsWritten(text, written);
+        return fill ? named : named.leftJustified(kNameWidth, QLatin1Char(' '));
+    };
     QString out;
     for (const DateToken& token : tokens) {
         switch (token.element) {
@@ -362,8 +404,11 @@ QString formatDate(double days, const std::vector<DateToken>& tokens) {
         case DateElement::Month:
             out += number(date.month(), 2);
             break;
+        case DateElement::MonthName:
+            out += name(kMonthNames[date.month() - 1], token.text);
+            break;
         case DateElement::MonthAbbreviation:
-            out += kMonthAbbreviations[date.month() - 1];
+            out += nameAsWritten(abbreviation(kMonthNames[date.month() - 1]), token.text);
             break;
         case DateElement::Day:
             out += number(date.day(), 2);
@@ -374,8 +419,11 @@ QString formatDate(double days, const std::vector<DateToken>& tokens) {
         case DateElement::DayOfWeek:
             out += QString::number(dayOfWeekFromSunday(date));
             break;
+        case DateElement::DayName:
+            out += name(kDayNames[dayOfWeekFromSunday(date) - 1], token.text);
+            break;
         case DateElement::DayAbbreviation:
-            out += kDayAbbreviations[dayOfWeekFromSunday(date) - 1];
+            out += nameAsWritten(abbreviation(kDayNames[dayOfWeekFromSunday(date) - 1]), token.text);
             break;
         case DateElement::Hour24:
             out += number(moment.hour(), 2);
@@ -481,17 +529,34 @@ double parseDate(const QString& input, const std::vector<DateToken>& tokens) {
             if (month < 1 || month > 12)
                 invalidMonth();
             break;
+        case DateElement::MonthName:
         case DateElement::MonthAbbreviation: {
-            const QString name = readLetters(3);
-            const auto found = std::find(kMonthAbbreviations.begin(), kMonthAbbreviations.end(), name);
-            if (found == kMonthAbbreviations.end())
+            // Either element reads a month's name or its abbreviation, as the plant's original
+            // database reads them (the server takes only the one its element names).
+            const QString name = readLetters(kNameWidth);
+            month = 0;
+            for (int m = 0; m < 12 && month == 0; ++m)
+                if (name.compare(kMonthNames[m], Qt::CaseInsensitive) == 0 ||
+                    name.compare(abbreviation(kMonthNames[m]), Qt::CaseInsensitive) == 0)
+                    month = m + 1;
+            if (month == 0)
                 invalidMonth();
-            month = static_cast<int>(found - kMonthAbbreviations.begin()) + 1;
             break;
         }
         case DateElement::Day:
             day = readNumber(2);
             break;
+        case DateElement::DayName:
+        case DateElement::DayAbbreviation: {
+            // A weekday's name is read and checked, and says nothing the date does not say.
+            const QString name = readLetters(kNameWidth);
+            if (std::none_of(kDayNames.begin(), kDayNames.end(), [&name](const QString& day) {
+                    return name.compare(day, Qt::CaseInsensitive) == 0 ||
+                           name.compare(abbreviation(day), Qt::CaseInsensitive) == 0;
+                }))
+                throw DatabaseError(QStringLiteral("ORA-01846: not a valid day of the week"));
+            break;
+        }
         case DateElement::Hour24:
             hour = readNumber(2);
             if (hour > 23)
@@ -521,7 +586,7 @@ double parseDate(const QString& input, const std::vector<DateToken>& tokens) {
             break;
         }
         default:
-            // Day of year and weekday elements are for writing dates only.
+            // Day of year and weekday number are for writing dates only.
             invalidDateModel();
         }
     }
@@ -942,6 +1007,206 @@ Value trimSet(const Value& text, const Value& set, bool left, bool right) {
     return codePointResult(s.substr(begin, end - begin));
 }
 
+[[noreturn]] void argumentOutOfRange(const Value& argument) {
+    throw DatabaseError(QStringLiteral("ORA-01428: argument '%1' is out of range").arg(textOf(argument)));
+}
+
+[[noreturn]] void yearOutOfRange() {
+    throw DatabaseError(
+        QStringLiteral("ORA-01841: (full) year must be between -4713 and +9999, and not be 0"));
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Regular expressions
+//
+// Patterns as the plant's original database reads them: POSIX extended expressions with the usual
+// extensions (\d, \w, \s, lazy quantifiers, back references \1..\9), "." no line feed unless the
+// match parameter says 'n'. They run here on PCRE (QRegularExpression) after a few changes where
+// POSIX means something else: inside a bracket expression a backslash is itself ("[\.]" is a
+// backslash or a point) and "]" first is a member; "[=a=]" and "[.a.]" name the character itself;
+// "$" is the end of the text only (not before a last line feed), unless the match parameter says
+// multiline. Classes and \w take letters of any script, as the server's do. (The server differs on
+// two of these: its "." takes a line feed unless told 'n', its backslash escapes inside brackets.)
+
+struct MatchParameter {
+    bool caseInsensitive = false;
+    bool dotMatchesNewline = false; // 'n'
+    bool multiline = false;         // 'm'
+    bool ignoreBlanks = false;      // 'x': blanks in the pattern are left out
+};
+
+// 'i' and 'c' (the later one counts), 'n', 'm', 'x'; null is none.
+MatchParameter matchParameter(const Value& flags) {
+    MatchParameter parameter;
+    if (isNull(flags))
+        return parameter;
+    for (const QChar c : textOf(flags)) {
+        switch (c.unicode()) {
+        case 'i':
+            parameter.caseInsensitive = true;
+            break;
+        case 'c':
+            parameter.caseInsensitive = false;
+            break;
+        case 'n':
+            parameter.dotMatchesNewline = true;
+            break;
+        case 'm':
+            parameter.multiline = true;
+            break;
+        case 'x':
+            parameter.ignoreBlanks = true;
+            break;
+        default:
+            throw DatabaseError(QStringLiteral("ORA-01760: illegal argument for function"));
+        }
+    }
+    return parameter;
+}
+
+[[noreturn]] void invalidRegex(const QString& detail) {
+    QString code = QStringLiteral("ORA-12722: regular expression internal error");
+    if (detail.contains(QLatin1String("parenthes"), Qt::CaseInsensitive))
+        code = QStringLiteral("ORA-12725: unmatched parentheses in regular expression");
+    else if (detail.contains(QLatin1String("terminating ]"), Qt::CaseInsensitive) ||
+             detail.contains(QLatin1String("bracket"), Qt::CaseInsensitive))
+        code = QStringLiteral("ORA-12726: unmatched bracket in regular expression");
+    else if (detail.contains(QLatin1String("reference"), Qt::CaseInsensitive))
+        code = QStringLiteral("ORA-12727: invalid back reference in regular expression");
+    else if (detail.contains(QLatin1String("range out of order"), Qt::CaseInsensitive))
+        code = QStringLiteral("ORA-12728: invalid range in regular expression");
+    else if (detail.contains(QLatin1String("POSIX"), Qt::CaseInsensitive))
+        code = QStringLiteral("ORA-12729: invalid character class in regular expression");
+    throw DatabaseError(code + QStringLiteral(" (") + detail + QLatin1Char(')'));
+}
+
+// The pattern in PCRE's terms.
+QString pcrePattern(const QString& posix, const MatchParameter& parameter) {
+    QString out;
+    const qsizetype n = posix.size();
+    qsizetype i = 0;
+    while (i < n) {
+        const QChar c = posix[i];
+        if (c == QLatin1Char('\\')) {
+            if (i + 1 < n) {
+                out += c;
+                out += posix[i + 1];
+                i += 2;
+            } else {
+                out += QLatin1String("\\\\"); // a backslash at the end is itself
+                ++i;
+            }
+            continue;
+        }
+        if (c == QLatin1Char('[')) {
+            QString set = QStringLiteral("[");
+            qsizetype j = i + 1;
+            if (j < n && posix[j] == QLatin1Char('^'))
+                set += posix[j++];
+            if (j < n && posix[j] == QLatin1Char(']')) {
+                set += QLatin1String("\\]");
+                ++j;
+            }
+            bool closed = false;
+            while (j < n) {
+                const QChar d = posix[j];
+                if (d == QLatin1Char(']')) {
+                    set += d;
+                    ++j;
+                    closed = true;
+                    break;
+                }
+                if (d == QLatin1Char('[') && j + 1 < n &&
+                    (posix[j + 1] == QLatin1Char(':') || posix[j + 1] == QLatin1Char('=') ||
+                     posix[j + 1] == QLatin1Char('.'))) {
+                    const QChar kind = posix[j + 1];
+                    const qsizetype close = posix.indexOf(QString(kind) + QLatin1Char(']'), j + 2);
+                    if (close < 0)
+                        invalidRegex(QStringLiteral("missing terminating ] for character class"));
+                    const QString inner = posix.mid(j + 2, close - j - 2);
+                    if (kind == QLatin1Char(':'))
+                        set += QLatin1String("[:") + inner + QLatin1String(":]");
+                    else
+                        for (const QChar e : inner)
+                            set += e.isLetterOrNumber() ? QString(e) : QLatin1Char('\\') + QString(e);
+                    j = close + 2;
+                    continue;
+                }
+                if (d == QLatin1Char('\\') || d == QLatin1Char('['))
+                    set += QLatin1Char('\\');
+                set += d;
+                ++j;
+            }
+            if (!closed)
+                invalidRegex(QStringLiteral("missing terminating ] for character class"));
+            out += set;
+            i = j;
+            continue;
+        }
+        if (c == QLatin1Char('$') && !parameter.multiline) {
+            out += QLatin1String("\\z");
+            ++i;
+            continue;
+        }
+        if (parameter.ignoreBlanks && c.isSpace()) {
+            ++i;
+            continue;
+        }
+        out += c;
+        ++i;
+    }
+    return out;
+}
+
+// Compiled once per thread for each pattern and match parameter: label statements run the same
+// few patterns over every row.
+QRegularExpression compiledRegex(const QString& pattern, const MatchParameter& parameter) {
+    QRegularExpression::PatternOptions options = QRegularExpression::UseUnicodePropertiesOption;
+    if (parameter.caseInsensitive)
+        options |= QRegularExpression::CaseInsensitiveOption;
+    if (parameter.dotMatchesNewline)
+        options |= QRegularExpression::DotMatchesEverythingOption;
+    if (parameter.multiline)
+        options |= QRegularExpression::MultilineOption;
+    const QString key = QString::number(static_cast<int>(options)) +
+                        QLatin1Char(parameter.ignoreBlanks ? 'x' : '-') + pattern;
+    thread_local QHash<QString, QRegularExpression> cache;
+    if (const auto found = cache.constFind(key); found != cache.constEnd())
+        return *found;
+    QRegularExpression expression(pcrePattern(pattern, parameter), options);
+    if (!expression.isValid())
+        invalidRegex(expression.errorString());
+    if (cache.size() >= 64)
+        cache.clear();
+    cache.insert(key, expression);
+    return expression;
+}
+
+// The replacement of one match: \1..\9 are what the groups matched (nothing for a group that
+// matched nothing or does not exist), \\ is one backslash; any other character is itself.
+QString expandReplacement(const QString& replacement, const QRegularExpressionMatch& match) {
+    QString out;
+    const qsizetype n = replacement.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const QChar c = replacement[i];
+        if (c == QLatin1Char('\\') && i + 1 < n) {
+            const QChar next = replacement[i + 1];
+            if (next >= QLatin1Char('1') && next <= QLatin1Char('9')) {
+                out += match.captured(next.unicode() - '0');
+                ++i;
+                continue;
+            }
+            if (next == QLatin1Char('\\')) {
+                out += next;
+                ++i;
+                continue;
+            }
+        }
+        out += c;
+    }
+    return out;
+}
+
 } // namespace
 
 // -------------------------------------------------------------------------------------------------------
@@ -999,18 +1264,22 @@ Value round(const Value& value, const Value& formatOrDigits) {
     return truncOrRound(value, formatOrDigits, false);
 }
 
-Value toChar(const Value& value, const Value& format, const Value& nls, NumericCharacters session) {
+Value toChar(const Value& value, NumericCharacters session) {
     if (isNull(value))
         return Value();
-    if (isNull(format)) {
-        switch (value.kind()) {
-        case ValueKind::Integer:
-        case ValueKind::Float:
-            return textResult(numberText(value, numericCharacters(nls, session).decimal));
-        default:
-            return textResult(textOf(value));
-        }
+    switch (value.kind()) {
+    case ValueKind::Integer:
+    case ValueKind::Float:
+        return textResult(numberText(value, session.decimal));
+    default:
+        return textResult(textOf(value));
     }
+}
+
+Value toChar(const Value& value, const Value& format, const Value& nls, NumericCharacters session) {
+    // A format given as null (or empty, which is null) makes the result null, as on the server.
+    if (isNull(value) || isNull(format))
+        return Value();
     if (format.kind() != ValueKind::Text)
         invalidNumberModel();
     const QString& model = format.text();
@@ -1030,7 +1299,7 @@ Value toChar(const Value& value, const Value& format, const Value& nls, NumericC
     return textResult(formatDate(dateArgument(value), *dateModel));
 }
 
-Value toNumber(const Value& text, const Value& format, const Value& nls, NumericCharacters session) {
+Value toNumber(const Value& text, NumericCharacters session) {
     if (isNull(text))
         return Value();
     if (text.isNumber())
@@ -1039,12 +1308,21 @@ Value toNumber(const Value& text, const Value& format, const Value& nls, Numeric
         return Value(text.dateTime().days);
     if (text.kind() != ValueKind::Text)
         invalidNumber();
-    const NumericCharacters chars = numericCharacters(nls, session);
-    if (isNull(format)) {
-        if (auto parsed = parseNumberText(text.text(), chars.decimal))
-            return parsed->value;
+    if (auto parsed = parseNumberText(text.text(), session.decimal))
+        return parsed->value;
+    invalidNumber();
+}
+
+Value toNumber(const Value& text, const Value& format, const Value& nls, NumericCharacters session) {
+    if (isNull(text) || isNull(format))
+        return Value();
+    if (text.isNumber())
+        return text;
+    if (text.kind() == ValueKind::DateTime)
+        return Value(text.dateTime().days);
+    if (text.kind() != ValueKind::Text)
         invalidNumber();
-    }
+    const NumericCharacters chars = numericCharacters(nls, session);
     const auto model = format.kind() == ValueKind::Text ? parseNumberModel(format.text()) : std::nullopt;
     if (!model)
         invalidNumberModel();
@@ -1063,9 +1341,10 @@ Value toNumber(const Value& text, const Value& format, const Value& nls, Numeric
     return parsed->value;
 }
 
-Value toDate(const Value& text, const Value& format) {
-    if (isNull(text))
-        return Value();
+namespace {
+
+// A date-time or day count passes as it is; anything else but a text is no date.
+std::optional<Value> dateAsItIs(const Value& text) {
     switch (text.kind()) {
     case ValueKind::DateTime:
         return text;
@@ -1073,12 +1352,27 @@ Value toDate(const Value& text, const Value& format) {
     case ValueKind::Float:
         return Value(DateTime{numberArgument(text)});
     case ValueKind::Text:
-        break;
+        return std::nullopt;
     default:
         nonNumericInDate();
     }
-    if (isNull(format))
-        return Value(DateTime{parseDate(text.text(), defaultDateModel())});
+}
+
+} // namespace
+
+Value toDate(const Value& text) {
+    if (isNull(text))
+        return Value();
+    if (const auto date = dateAsItIs(text))
+        return *date;
+    return Value(DateTime{parseDate(text.text(), defaultDateModel())});
+}
+
+Value toDate(const Value& text, const Value& format) {
+    if (isNull(text) || isNull(format))
+        return Value();
+    if (const auto date = dateAsItIs(text))
+        return *date;
     const auto model = format.kind() == ValueKind::Text ? parseDateModel(format.text()) : std::nullopt;
     if (!model || !hasDateElement(*model))
         invalidDateModel();
@@ -1174,6 +1468,163 @@ Value length(const Value& text) {
     if (isNull(text))
         return Value();
     return Value(static_cast<std::int64_t>(codePoints(text).size()));
+}
+
+Value chr(const Value& code) {
+    if (isNull(code))
+        return Value();
+    const std::int64_t n = wholeArgument(code);
+    // A code point, as the server's chr gives it; the server refuses 0 (no text holds it) and
+    // anything that is no character.
+    if (n < 1 || n > 0x10FFFF || (n >= 0xD800 && n <= 0xDFFF))
+        argumentOutOfRange(code);
+    const char32_t character = static_cast<char32_t>(n);
+    return Value(QString::fromUcs4(&character, 1));
+}
+
+Value ascii(const Value& text) {
+    const std::u32string s = codePoints(text);
+    if (isNull(text) || s.empty())
+        return Value();
+    return Value(static_cast<std::int64_t>(s.front()));
+}
+
+Value concat(const Value& first, const Value& second) {
+    // Unlike most functions, a null argument is left out rather than making the result null.
+    if (isNull(first) && isNull(second))
+        return Value();
+    return textResult(textOf(first) + textOf(second));
+}
+
+Value initcap(const Value& text) {
+    if (isNull(text))
+        return Value();
+    // A word is a run of letters and digits; its first character goes to upper case, the others
+    // to lower case.
+    std::u32string s = codePoints(text);
+    bool inWord = false;
+    for (char32_t& c : s) {
+        const bool partOfWord = QChar::isLetterOrNumber(c);
+        if (partOfWord)
+            c = inWord ? QChar::toLower(c) : QChar::toUpper(c);
+        inWord = partOfWord;
+    }
+    return codePointResult(s);
+}
+
+Value addMonths(const Value& date, const Value& months) {
+    if (isNull(date) || isNull(months))
+        return Value();
+    const Moment moment = splitDays(dateArgument(date));
+    const std::int64_t count = wholeArgument(months); // a fraction is dropped
+    const std::int64_t index = moment.date.year() * std::int64_t{12} + (moment.date.month() - 1) + count;
+    const std::int64_t year = index >= 0 ? index / 12 : -((-index + 11) / 12);
+    if (year < 1 || year > 9999)
+        yearOutOfRange();
+    const int month = static_cast<int>(index - year * 12) + 1;
+    const QDate first(static_cast<int>(year), month, 1);
+    // The last day of a month gives the last day of the other; a day the other month lacks gives
+    // its last day too. The time of day stays.
+    const bool lastDay = moment.date.day() == moment.date.daysInMonth();
+    const int day = lastDay ? first.daysInMonth() : std::min(moment.date.day(), first.daysInMonth());
+    return Value(DateTime{joinDays(QDate(first.year(), month, day), moment.seconds)});
+}
+
+Value monthsBetween(const Value& later, const Value& earlier) {
+    if (isNull(later) || isNull(earlier))
+        return Value();
+    const Moment a = splitDays(dateArgument(later));
+    const Moment b = splitDays(dateArgument(earlier));
+    const int months = (a.date.year() - b.date.year()) * 12 + (a.date.month() - b.date.month());
+    const bool bothLastDays = a.date.day() == a.date.daysInMonth() && b.date.day() == b.date.daysInMonth();
+    // The same day of the month, or the last day of both months: whole months, whatever the times.
+    if (a.date.day() == b.date.day() || bothLastDays)
+        return Value(static_cast<double>(months));
+    // Otherwise the rest in months of 31 days, the times of day included.
+    const double days =
+        (a.date.day() - b.date.day()) + static_cast<double>(a.seconds - b.seconds) / kSecondsPerDay;
+    return Value(months + days / 31.0);
+}
+
+Value lastDay(const Value& date) {
+    if (isNull(date))
+        return Value();
+    const Moment moment = splitDays(dateArgument(date));
+    const QDate last(moment.date.year(), moment.date.month(), moment.date.daysInMonth());
+    return Value(DateTime{joinDays(last, moment.seconds)});
+}
+
+Value translate(const Value& text, const Value& from, const Value& to) {
+    // An empty text is null: translate(x, 'a', '') is null, not x without its a's.
+    if (isNull(text) || isNull(from) || isNull(to))
+        return Value();
+    const std::u32string source = codePoints(text);
+    const std::u32string fromSet = codePoints(from);
+    const std::u32string toSet = codePoints(to);
+    std::u32string result;
+    result.reserve(source.size());
+    for (const char32_t c : source) {
+        const std::size_t at = fromSet.find(c); // the first place of a character listed twice counts
+        if (at == std::u32string::npos)
+            result += c;
+        else if (at < toSet.size())
+            result += toSet[at];
+        // a character of `from` past the end of `to` is removed
+    }
+    return codePointResult(result);
+}
+
+Value regexpReplace(const std::vector<Value>& arguments) {
+    if (arguments.size() < 2 || arguments.size() > 6)
+        throw DatabaseError(QStringLiteral("ORA-00909: invalid number of arguments"));
+    const auto argument = [&](std::size_t i) { return i < arguments.size() ? arguments[i] : Value(); };
+    const Value& source = arguments[0];
+    const Value& pattern = arguments[1];
+    if (isNull(source))
+        return Value();
+    const bool positionGiven = arguments.size() > 3;
+    const bool occurrenceGiven = arguments.size() > 4;
+    if ((positionGiven && isNull(arguments[3])) || (occurrenceGiven && isNull(arguments[4])))
+        return Value();
+    const std::int64_t position = positionGiven ? wholeArgument(arguments[3]) : 1;
+    const std::int64_t occurrence = occurrenceGiven ? wholeArgument(arguments[4]) : 0;
+    if (position < 1)
+        argumentOutOfRange(arguments[3]);
+    if (occurrence < 0)
+        argumentOutOfRange(arguments[4]);
+    const QString subject = textOf(source);
+    if (isNull(pattern))
+        return textResult(subject);
+    const QRegularExpression expression = compiledRegex(textOf(pattern), matchParameter(argument(5)));
+    const QString replacement = textOf(argument(2)); // null: what matches is removed
+
+    // The position counts characters; the search starts there, the text before it stays.
+    qsizetype start = 0;
+    for (std::int64_t skipped = 1; skipped < position; ++skipped) {
+        if (start >= subject.size())
+            break;
+        start += subject[start].isHighSurrogate() && start + 1 < subject.size() ? 2 : 1;
+    }
+    if (start >= subject.size() && position > 1)
+        return textResult(subject);
+
+    QString result;
+    qsizetype copied = 0;
+    std::int64_t found = 0;
+    QRegularExpressionMatchIterator matches = expression.globalMatch(subject, start);
+    while (matches.hasNext()) {
+        const QRegularExpressionMatch match = matches.next();
+        ++found;
+        if (occurrence != 0 && found != occurrence)
+            continue;
+        result += QStringView(subject).mid(copied, match.capturedStart() - copied);
+        result += expandReplacement(replacement, match);
+        copied = match.capturedEnd();
+        if (occurrence != 0)
+            break;
+    }
+    result += QStringView(subject).mid(copied);
+    return textResult(result);
 }
 
 } // namespace db::oracle

@@ -32,11 +32,23 @@ Value least(const std::vector<Value>& arguments);
 Value trunc(const Value& value, const Value& formatOrDigits = Value());
 Value round(const Value& value, const Value& formatOrDigits = Value());
 
-Value toChar(const Value& value, const Value& format = Value(), const Value& nls = Value(),
+// to_char(value): a number as plain text (with the session's decimal character), a date-time as
+// "dd/mm/yyyy[ hh24:mi:ss]", a text as it is.
+Value toChar(const Value& value, NumericCharacters session = {});
+// to_char(value, format [, nls]) by a number or date format model. Date models name days and months
+// in English (the server's date language), padded to 9 characters unless FM is on; FM toggles, as
+// in the plant's original database. A null or empty format makes the result null.
+Value toChar(const Value& value, const Value& format, const Value& nls = Value(),
              NumericCharacters session = {});
-Value toNumber(const Value& text, const Value& format = Value(), const Value& nls = Value(),
+// to_number(text) with the session's decimal character; to_number(text, format [, nls]) by a number
+// model, null when the format is null or empty.
+Value toNumber(const Value& text, NumericCharacters session = {});
+Value toNumber(const Value& text, const Value& format, const Value& nls = Value(),
                NumericCharacters session = {});
-Value toDate(const Value& text, const Value& format = Value());
+// to_date(text) by "dd/mm/yyyy[ hh24:mi:ss]"; to_date(text, format) by a date model, null when the
+// format is null or empty. Date-times and day counts pass as they are.
+Value toDate(const Value& text);
+Value toDate(const Value& text, const Value& format);
 
 Value rpad(const Value& text, const Value& length, const Value& pad = Value());
 Value lpad(const Value& text, const Value& length, const Value& pad = Value());
@@ -49,5 +61,33 @@ Value instr(const Value& text, const Value& search, const Value& position = Valu
 Value upper(const Value& text);
 Value lower(const Value& text);
 Value length(const Value& text);
+
+// chr(n): the character of code point n (a fraction dropped); 0, negative and non-characters fail.
+Value chr(const Value& code);
+// ascii(text): the code point of the first character.
+Value ascii(const Value& text);
+// concat(a, b): a null argument counts as no text; null only when both are.
+Value concat(const Value& first, const Value& second);
+// initcap(text): each word (a run of letters and digits) with its first letter in upper case and
+// the rest in lower case.
+Value initcap(const Value& text);
+
+// add_months(date, n): n months later (a fraction of n dropped), the time of day kept; the last day
+// of a month, or a day the result's month lacks, gives the last day of the result's month.
+Value addMonths(const Value& date, const Value& months);
+// months_between(later, earlier): whole months when both are the same day of the month or both the
+// last day of their months; otherwise the rest counts in months of 31 days, times of day included.
+Value monthsBetween(const Value& later, const Value& earlier);
+// last_day(date): the last day of its month, the time of day kept.
+Value lastDay(const Value& date);
+
+// translate(text, from, to): each character of `from` becomes the one at its place in `to`, or is
+// removed when `to` is shorter; null when any argument is null (an empty text is null).
+Value translate(const Value& text, const Value& from, const Value& to);
+// regexp_replace(source, pattern [, replacement [, position [, occurrence [, match]]]]): the server's
+// POSIX patterns with back references \1..\9 in the replacement; position counts characters (from 1),
+// occurrence 0 replaces every match; match holds 'i', 'c', 'n', 'm', 'x'. A null pattern gives the
+// source, a null replacement removes what matches.
+Value regexpReplace(const std::vector<Value>& arguments);
 
 } // namespace db::oracle

@@ -205,17 +205,32 @@ void registerBuiltins(sqlite3* handle, SqliteConnectionState* state) {
         registerSqliteFunction(handle, "ora_round", n, true,
                                [at](Args a) { return oracle::round(a[0], at(a, 1)); });
     }
-    for (int n : {1, 2, 3}) {
+    // trunc with one argument is rewritten as SQLite's own trunc (the math functions of the library),
+    // so that an index on trunc(col) names a function every SQLite tool has. A library built
+    // without its math functions lacks it: ours then stands in under that name, with the same
+    // result (a whole number stays whole, a fraction goes toward zero), so that the station still
+    // works; a file made there is again plain to a tool with the math functions.
+    sqlite3_stmt* probe = nullptr;
+    const bool hasTrunc = sqlite3_prepare_v2(handle, "SELECT trunc(1.5)", -1, &probe, nullptr) == SQLITE_OK;
+    sqlite3_finalize(probe);
+    if (!hasTrunc)
+        registerSqliteFunction(handle, "trunc", 1, true, [](Args a) { return oracle::trunc(a[0]); });
+    // to_char, to_number and to_date with one argument differ from the same call with a null format
+    // (whose result is null).
+    registerSqliteFunction(handle, "ora_to_char", 1, true,
+                           [state](Args a) { return oracle::toChar(a[0], state->numericCharacters); });
+    registerSqliteFunction(handle, "ora_to_number", 1, true,
+                           [state](Args a) { return oracle::toNumber(a[0], state->numericCharacters); });
+    for (int n : {2, 3}) {
         registerSqliteFunction(handle, "ora_to_char", n, true, [state, at](Args a) {
-            return oracle::toChar(a[0], at(a, 1), at(a, 2), state->numericCharacters);
+            return oracle::toChar(a[0], a[1], at(a, 2), state->numericCharacters);
         });
         registerSqliteFunction(handle, "ora_to_number", n, true, [state, at](Args a) {
-            return oracle::toNumber(a[0], at(a, 1), at(a, 2), state->numericCharacters);
+            return oracle::toNumber(a[0], a[1], at(a, 2), state->numericCharacters);
         });
     }
-    for (int n : {1, 2})
-        registerSqliteFunction(handle, "ora_to_date", n, true,
-                               [at](Args a) { return oracle::toDate(a[0], at(a, 1)); });
+    registerSqliteFunction(handle, "ora_to_date", 1, true, [](Args a) { return oracle::toDate(a[0]); });
+    registerSqliteFunction(handle, "ora_to_date", 2, true, [](Args a) { return oracle::toDate(a[0], a[1]); });
     for (int n : {2, 3}) {
         registerSqliteFunction(handle, "ora_rpad", n, true,
                                [at](Args a) { return oracle::rpad(a[0], a[1], at(a, 2)); });
@@ -237,6 +252,20 @@ void registerBuiltins(sqlite3* handle, SqliteConnectionState* state) {
     registerSqliteFunction(handle, "ora_upper", 1, true, [](Args a) { return oracle::upper(a[0]); });
     registerSqliteFunction(handle, "ora_lower", 1, true, [](Args a) { return oracle::lower(a[0]); });
     registerSqliteFunction(handle, "ora_length", 1, true, [](Args a) { return oracle::length(a[0]); });
+    registerSqliteFunction(handle, "ora_chr", 1, true, [](Args a) { return oracle::chr(a[0]); });
+    registerSqliteFunction(handle, "ora_ascii", 1, true, [](Args a) { return oracle::ascii(a[0]); });
+    registerSqliteFunction(handle, "ora_concat", 2, true, [](Args a) { return oracle::concat(a[0], a[1]); });
+    registerSqliteFunction(handle, "ora_initcap", 1, true, [](Args a) { return oracle::initcap(a[0]); });
+    registerSqliteFunction(handle, "ora_add_months", 2, true,
+                           [](Args a) { return oracle::addMonths(a[0], a[1]); });
+    registerSqliteFunction(handle, "ora_months_between", 2, true,
+                           [](Args a) { return oracle::monthsBetween(a[0], a[1]); });
+    registerSqliteFunction(handle, "ora_last_day", 1, true, [](Args a) { return oracle::lastDay(a[0]); });
+    registerSqliteFunction(handle, "ora_translate", 3, true,
+                           [](Args a) { return oracle::translate(a[0], a[1], a[2]); });
+    for (int n = 2; n <= 6; ++n)
+        registerSqliteFunction(handle, "ora_regexp_replace", n, true,
+                               [](Args a) { return oracle::regexpReplace(a); });
 
     // The server's clock and session user.
     registerSqliteFunction(handle, "ora_sysdate", 0, false, [state](Args) {
@@ -306,6 +335,55 @@ long long sqliteExecute(sqlite3* handle, const char* sql, const std::vector<Valu
         throwSqliteError(rc, plainMessage(message));
     return sqlite3_changes64(handle);
 }
+
+namespace {
+
+// Plant files made before trunc with one argument ran as SQLite's own keep their day indexes on
+// ora_trunc(...), a function only this layer registers: SQLite's own tool then fails their integrity
+// check and cannot write their table. On a writable open each such index is made again on SQLite's
+// trunc (the same order of keys, so the file needs nothing else), all in one transaction; the file
+// is then plain for good. A file busy with another station's write is left for the next open.
+void replaceIndexesOnTheLayersTrunc(sqlite3* handle) {
+    static const char* const kFind = "SELECT name, sql FROM main.sqlite_master WHERE type = 'index' "
+                                     "AND sql IS NOT NULL AND instr(lower(sql), 'ora_trunc') > 0";
+    if (!sqlite3_get_autocommit(handle)) // inside a transaction of the host's: not now
+        return;
+    if (sqliteScalar(handle, "SELECT count(*) FROM main.sqlite_master WHERE type = 'index' "
+                             "AND sql IS NOT NULL AND instr(lower(sql), 'ora_trunc') > 0")
+            .asInteger() == 0)
+        return;
+    try {
+        sqliteExecute(handle, "BEGIN IMMEDIATE");
+        // Read again under the write lock: another station may have done it meanwhile.
+        std::vector<std::pair<QString, QString>> indexes;
+        sqlite3_stmt* statement = prepareRaw(handle, kFind, {});
+        while (sqlite3_step(statement) == SQLITE_ROW)
+            indexes.emplace_back(
+                QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(statement, 0))),
+                QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(statement, 1))));
+        sqlite3_finalize(statement);
+        for (const auto& [name, sql] : indexes) {
+            const QString plain = dialect::withSqliteTrunc(sql);
+            if (plain == sql) // only ora_trunc with a date format: it stays the layer's
+                continue;
+            const QString quoted = QString(name).replace(QLatin1Char('"'), QLatin1String("\"\""));
+            sqliteExecute(
+                handle,
+                (QStringLiteral("DROP INDEX main.\"") + quoted + QLatin1Char('"')).toUtf8().constData());
+            sqliteExecute(handle, plain.toUtf8().constData());
+        }
+        sqliteExecute(handle, "COMMIT");
+    } catch (const DatabaseUnavailableError&) {
+        if (!sqlite3_get_autocommit(handle))
+            sqliteExecute(handle, "ROLLBACK");
+    } catch (...) {
+        if (!sqlite3_get_autocommit(handle))
+            sqliteExecute(handle, "ROLLBACK");
+        throw;
+    }
+}
+
+} // namespace
 
 SqliteConnectionState* sqliteConnectionState(sqlite3* handle) {
     {
@@ -410,6 +488,7 @@ SqliteEngine::SqliteEngine(sqlite3* handle, bool owned) : m_handle(handle), m_ow
         "DATE, "
         "caracter VARCHAR(4000))");
     run("CREATE INDEX IF NOT EXISTS temp.ix_sessao_clausula_in ON zolta__clausula_in (chave, numero)");
+    replaceIndexesOnTheLayersTrunc(handle);
 }
 
 SqliteEngine::~SqliteEngine() {

@@ -40,7 +40,30 @@ private slots:
                                                       << "select a::integer from t" << QStringList{};
         QTest::newRow("sysdate and user")
             << "select trunc(sysdate)+0.99999, user, SYSDATE from dual"
-            << "select ora_trunc(ora_sysdate())+0.99999, ora_user(), ora_sysdate() from dual"
+            << "select trunc(ora_sysdate())+0.99999, ora_user(), ora_sysdate() from dual" << QStringList{};
+        // trunc of one argument is SQLite's own (an index on it names a function every SQLite tool
+        // has); with a format or digits it is the layer's.
+        QTest::newRow("trunc of one argument")
+            << "select TRUNC(a), trunc((a + 1) * 2), trunc(nvl(:d, sysdate)) from t"
+            << "select trunc(a), trunc((a + 1) * 2), trunc(ora_nvl(?1, ora_sysdate())) from t"
+            << QStringList{"d"};
+        QTest::newRow("trunc of two arguments")
+            << "select trunc(a, 'MM'), trunc(round(a, 2), 1), trunc(substr(b, 1, 2)) from t"
+            << "select ora_trunc(a, 'MM'), ora_trunc(ora_round(a, 2), 1), trunc(ora_substr(b, 1, 2)) from t"
+            << QStringList{};
+        QTest::newRow("trunc in an index")
+            << "CREATE INDEX IF NOT EXISTS zolta_pcp.ix_dia ON zolta_pcp.producao_automatica "
+               "(trunc(data_criacao), id_producao_automatica)"
+            << "CREATE INDEX IF NOT EXISTS zolta_pcp__ix_dia ON zolta_pcp__producao_automatica "
+               "(trunc(data_criacao), id_producao_automatica)"
+            << QStringList{};
+        QTest::newRow("the label layouts' functions are the layer's")
+            << "select chr(13) || ascii(a), concat(a, b), initcap(c), add_months(d, 1), "
+               "months_between(d, e), last_day(d), translate(a, 'ab', 'x'), "
+               "regexp_replace(a, '[0-9]+', '#', 1, 0, 'i') from t"
+            << "select ora_chr(13) || ora_ascii(a), ora_concat(a, b), ora_initcap(c), ora_add_months(d, 1), "
+               "ora_months_between(d, e), ora_last_day(d), ora_translate(a, 'ab', 'x'), "
+               "ora_regexp_replace(a, '[0-9]+', '#', 1, 0, 'i') from t"
             << QStringList{};
         QTest::newRow("column named like a pseudo-column after a dot")
             << "select u.user from t u"
@@ -154,6 +177,29 @@ private slots:
             texts << statement.text;
         QCOMPARE(texts, expected);
         QCOMPARE(rewritten.back().parameters, parameters);
+    }
+
+    // Definitions stored by an earlier version name the layer's ora_trunc; their one-argument calls
+    // become SQLite's own trunc, anything else stays as it was.
+    void storedDefinitionsTakeSqlitesTrunc_data() {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("the day index")
+            << "CREATE INDEX zolta_pcp__ix_producao_automatica_dia\n    ON zolta_pcp__producao_automatica "
+               "(ora_trunc(data_criacao), id_producao_automatica)"
+            << "CREATE INDEX zolta_pcp__ix_producao_automatica_dia\n    ON zolta_pcp__producao_automatica "
+               "(trunc(data_criacao), id_producao_automatica)";
+        QTest::newRow("nested, any case")
+            << "CREATE INDEX i ON t (ORA_TRUNC(ora_nvl(a, b)), ora_trunc(c, 'MM'))"
+            << "CREATE INDEX i ON t (trunc(ora_nvl(a, b)), ora_trunc(c, 'MM'))";
+        QTest::newRow("literals and other names untouched")
+            << "CREATE INDEX i ON t (x.ora_trunc, ora_trunc_x(a)) WHERE b <> 'ora_trunc(c)'"
+            << "CREATE INDEX i ON t (x.ora_trunc, ora_trunc_x(a)) WHERE b <> 'ora_trunc(c)'";
+    }
+    void storedDefinitionsTakeSqlitesTrunc() {
+        QFETCH(QString, stored);
+        QFETCH(QString, expected);
+        QCOMPARE(withSqliteTrunc(stored), expected);
     }
 
     void sequences() {

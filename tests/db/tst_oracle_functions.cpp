@@ -2,11 +2,15 @@
 // (label layouts and statements were written against it); the rest are the edges where a naive
 // implementation goes wrong: binary rounding, carries, nulls and empty texts, day counts near a boundary.
 
+#include "common/conventions.h"
 #include "db/errors.h"
 #include "db/oracle_functions.h"
 
+#include <QDate>
+#include <QLocale>
 #include <QTest>
 
+#include <cmath>
 #include <vector>
 
 using db::DateTime;
@@ -35,6 +39,11 @@ Value date(double days, int seconds = 0) {
 
 constexpr int hms(int h, int m, int s) {
     return h * 3600 + m * 60 + s;
+}
+
+// A date-time on a calendar day, plus a time of day in seconds.
+Value on(int year, int month, int day, int seconds = 0) {
+    return date(common::toDayCount(QDate(year, month, day)), seconds);
 }
 
 // 2026-12-15 (a Tuesday, day 349 of the year) is day 46371.
@@ -79,14 +88,19 @@ private slots:
     void truncRoundDate();
     void toCharNumber_data();
     void toCharNumber();
+    void toCharWithoutFormat_data();
+    void toCharWithoutFormat();
     void toCharDate_data();
     void toCharDate();
+    void toCharNamesEveryDayAndMonth();
     void toNumber_data();
     void toNumber();
     void toDate_data();
     void toDate();
     void toDateReadsWhatToCharWrites_data();
     void toDateReadsWhatToCharWrites();
+    void anEmptyFormatMakesTheResultNull_data();
+    void anEmptyFormatMakesTheResultNull();
     void pad_data();
     void pad();
     void trimming_data();
@@ -97,6 +111,24 @@ private slots:
     void instr();
     void caseAndLength_data();
     void caseAndLength();
+    void chr_data();
+    void chr();
+    void ascii_data();
+    void ascii();
+    void concat_data();
+    void concat();
+    void initcap_data();
+    void initcap();
+    void addMonths_data();
+    void addMonths();
+    void monthsBetween_data();
+    void monthsBetween();
+    void lastDay_data();
+    void lastDay();
+    void translate_data();
+    void translate();
+    void regexpReplace_data();
+    void regexpReplace();
 };
 
 void TestOracleFunctions::parseNlsArgument_data() {
@@ -322,14 +354,6 @@ void TestOracleFunctions::toCharNumber_data() {
     QTest::newRow("long integer") << Value(std::int64_t{1234567890123}) << Value("9999999999999") << Null
                                   << "" << Value(" 1234567890123") << "";
 
-    QTest::newRow("no format, fraction") << Value(1.5) << Null << Null << "" << Value("1.5") << "";
-    QTest::newRow("no format, whole float") << Value(10.0) << Null << Null << "" << Value("10") << "";
-    QTest::newRow("no format, leading zero") << Value(-0.25) << Null << Null << "" << Value("-0.25") << "";
-    QTest::newRow("no format, binary noise") << Value(0.1 + 0.2) << Null << Null << "" << Value("0.3") << "";
-    QTest::newRow("no format, no exponent")
-        << Value(1e20) << Null << Null << "" << Value("100000000000000000000") << "";
-    QTest::newRow("no format, session comma") << Value(1.5) << Null << Null << ",." << Value("1,5") << "";
-    QTest::newRow("text unchanged") << Value("abc") << Null << Null << "" << Value("abc") << "";
     QTest::newRow("empty text") << Value("") << Value("999") << Null << "" << Null << "";
     QTest::newRow("null") << Null << Value("999") << Null << "" << Null << "";
 
@@ -351,6 +375,34 @@ void TestOracleFunctions::toCharNumber() {
     checkOutcome([&] { return ora::toChar(value, format, nls, ::session(session)); }, expected, error);
 }
 
+// to_char with one argument: no format at all (a null format is another thing: see
+// anEmptyFormatMakesTheResultNull).
+void TestOracleFunctions::toCharWithoutFormat_data() {
+    QTest::addColumn<Value>("value");
+    QTest::addColumn<QString>("session");
+    QTest::addColumn<Value>("expected");
+
+    QTest::newRow("fraction") << Value(1.5) << "" << Value("1.5");
+    QTest::newRow("whole float") << Value(10.0) << "" << Value("10");
+    QTest::newRow("leading zero") << Value(-0.25) << "" << Value("-0.25");
+    QTest::newRow("binary noise") << Value(0.1 + 0.2) << "" << Value("0.3");
+    QTest::newRow("no exponent") << Value(1e20) << "" << Value("100000000000000000000");
+    QTest::newRow("session comma") << Value(1.5) << ",." << Value("1,5");
+    QTest::newRow("text unchanged") << Value("abc") << "" << Value("abc");
+    QTest::newRow("date-time") << date(kDay, hms(12, 0, 0)) << "" << Value("15/12/2026 12:00:00");
+    QTest::newRow("midnight") << date(kDay) << "" << Value("15/12/2026");
+    QTest::newRow("a day count is a number") << Value(kDay + 0.75) << "" << Value("46371.75");
+    QTest::newRow("null") << Null << "" << Null;
+    QTest::newRow("empty text") << Value("") << "" << Null;
+}
+
+void TestOracleFunctions::toCharWithoutFormat() {
+    QFETCH(Value, value);
+    QFETCH(QString, session);
+    QFETCH(Value, expected);
+    QCOMPARE(ora::toChar(value, ::session(session)), expected);
+}
+
 void TestOracleFunctions::toCharDate_data() {
     QTest::addColumn<Value>("value");
     QTest::addColumn<Value>("format");
@@ -358,23 +410,45 @@ void TestOracleFunctions::toCharDate_data() {
 
     const Value noon = date(kDay, hms(12, 0, 0));
     const Value afternoon = date(kDay, hms(13, 5, 7));
-    QTest::newRow("no format") << noon << Null << Value("15/12/2026 12:00:00");
-    QTest::newRow("no format, midnight") << date(kDay) << Null << Value("15/12/2026");
+    const Value may5 = date(46147, hms(3, 4, 5)); // 2026-05-05, a Tuesday
     QTest::newRow("day count from the engine")
         << Value(46371.5) << Value("DD/MM/YYYY HH24:MI:SS") << Value("15/12/2026 12:00:00");
     QTest::newRow("integer day count") << Value(46371) << Value("DD/MM/YYYY") << Value("15/12/2026");
     QTest::newRow("lower case") << afternoon << Value("yyyymmddhh24miss") << Value("20261215130507");
     QTest::newRow("12-hour") << afternoon << Value("HH:MI:SS PM") << Value("01:05:07 PM");
     QTest::newRow("midnight 12-hour") << date(kDay) << Value("HH:MI HH24") << Value("12:00 00");
-    QTest::newRow("month abbreviation") << noon << Value("DD-MON-YY") << Value("15-DEZ-26");
-    QTest::newRow("day of year and week") << noon << Value("DDD D DY") << Value("349 3 TER");
     QTest::newRow("quoted literal") << noon << Value("\"Data:\" DD.MM;") << Value("Data: 15.12;");
-    QTest::newRow("FM drops leading zeros") << date(46027) << Value("FMDD/MM/YYYY") << Value("5/1/2026");
     // 06:50 as a day count lies a hair below the minute: it must not come out as 06:49:59.
     QTest::newRow("inexact time") << Value(kDay + (6 * 60 + 50) / 1440.0) << Value("HH24:MI:SS")
                                   << Value("06:50:00");
     QTest::newRow("leap day") << date(45351) << Value("DD/MM/YYYY") << Value("29/02/2024");
     QTest::newRow("date text") << Value("15/12/2026") << Value("YYYY") << Value("2026");
+
+    // Names are the server's: English, padded to 9 characters, in the case the element is written
+    // in; FM drops the padding and the leading zeros, and (as in the plant's original database, not
+    // as on the server, where it covers only the next element) toggles for the rest of the model.
+    QTest::newRow("Day") << noon << Value("Day") << Value("Tuesday  ");
+    QTest::newRow("DAY") << noon << Value("DAY") << Value("TUESDAY  ");
+    QTest::newRow("day") << noon << Value("day") << Value("tuesday  ");
+    QTest::newRow("fmDay") << noon << Value("fmDay") << Value("Tuesday");
+    QTest::newRow("FMDAY") << noon << Value("FMDAY") << Value("TUESDAY");
+    QTest::newRow("longest day fills the width") << date(46372) << Value("Day\"|\"") << Value("Wednesday|");
+    QTest::newRow("Month") << noon << Value("Month") << Value("December ");
+    QTest::newRow("short month padded") << may5 << Value("Month\"|\"") << Value("May      |");
+    QTest::newRow("fmMonth") << may5 << Value("fmMonth") << Value("May");
+    QTest::newRow("FMMONTH") << noon << Value("FMMONTH") << Value("DECEMBER");
+    QTest::newRow("month abbreviation") << noon << Value("DD-MON-YY") << Value("15-DEC-26");
+    QTest::newRow("Mon, Dy") << noon << Value("Dy Mon") << Value("Tue Dec");
+    QTest::newRow("mon, dy") << noon << Value("dy mon") << Value("tue dec");
+    QTest::newRow("only the second letter counts")
+        << noon << Value("DAy mONTH") << Value("TUESDAY   december ");
+    QTest::newRow("day of year and week") << noon << Value("DDD D DY") << Value("349 3 TUE");
+    QTest::newRow("FM drops leading zeros") << date(46027) << Value("FMDD/MM/YYYY") << Value("5/1/2026");
+    QTest::newRow("fm for the whole model") << may5 << Value("fmdd/mm/yyyy hh24:mi") << Value("5/5/2026 3:4");
+    QTest::newRow("a label's long date")
+        << may5 << Value("fmDay, dd \"de\" Month \"de\" yyyy") << Value("Tuesday, 5 de May de 2026");
+    QTest::newRow("FM again turns padding back on")
+        << may5 << Value("fmDay fmMonth Day dd") << Value("Tuesday May       Tuesday   05");
 }
 
 void TestOracleFunctions::toCharDate() {
@@ -382,6 +456,26 @@ void TestOracleFunctions::toCharDate() {
     QFETCH(Value, format);
     QFETCH(Value, expected);
     QCOMPARE(ora::toChar(value, format), expected);
+}
+
+void TestOracleFunctions::toCharNamesEveryDayAndMonth() {
+    const QLocale english = QLocale::c(); // the C locale's names are the English ones
+    for (int month = 1; month <= 12; ++month) {
+        const Value first = date(common::toDayCount(QDate(2026, month, 1)));
+        const QString name = english.monthName(month, QLocale::LongFormat);
+        QCOMPARE(ora::toChar(first, Value("fmMonth")), Value(name));
+        QCOMPARE(ora::toChar(first, Value("Month")), Value(name.leftJustified(9)));
+        QCOMPARE(ora::toChar(first, Value("MON")), Value(name.left(3).toUpper()));
+    }
+    for (int offset = 0; offset < 7; ++offset) {
+        const QDate day = QDate(2026, 12, 13).addDays(offset); // a Sunday first
+        const Value value = date(common::toDayCount(day));
+        const QString name = english.dayName(day.dayOfWeek(), QLocale::LongFormat);
+        QCOMPARE(ora::toChar(value, Value("fmDay")), Value(name));
+        QCOMPARE(ora::toChar(value, Value("DAY")), Value(name.toUpper().leftJustified(9)));
+        QCOMPARE(ora::toChar(value, Value("Dy")), Value(name.left(3)));
+        QCOMPARE(ora::toChar(value, Value("D")), Value(QString::number(offset + 1)));
+    }
 }
 
 void TestOracleFunctions::toNumber_data() {
@@ -398,10 +492,11 @@ void TestOracleFunctions::toNumber_data() {
     QTest::newRow("no integer digit") << Value("+.5") << Null << Null << "" << Value(0.5) << "";
     QTest::newRow("exponent") << Value("1e3") << Null << Null << "" << Value(1000.0) << "";
     QTest::newRow("session comma") << Value("1,5") << Null << Null << ",." << Value(1.5) << "";
-    QTest::newRow("NLS comma") << Value("1,5") << Null << comma << "" << Value(1.5) << "";
     QTest::newRow("number passes") << Value(2.5) << Null << Null << "" << Value(2.5) << "";
     QTest::newRow("groups with a model")
         << Value("1,234.5") << Value("9,999.9") << Null << "" << Value(1234.5) << "";
+    QTest::newRow("NLS comma with a model")
+        << Value("1,5") << Value("9D9") << comma << "" << Value(1.5) << "";
     QTest::newRow("NLS groups with a model")
         << Value("1.234,5") << Value("9G999D9") << comma << "" << Value(1234.5) << "";
     QTest::newRow("trailing MI") << Value("5-") << Value("9MI") << Null << "" << Value(-5) << "";
@@ -422,7 +517,12 @@ void TestOracleFunctions::toNumber() {
     QFETCH(QString, session);
     QFETCH(Value, expected);
     QFETCH(QString, error);
-    checkOutcome([&] { return ora::toNumber(text, format, nls, ::session(session)); }, expected, error);
+    // A null format here means none given: to_number with one argument (or with the NLS argument only
+    // in the rows that give one).
+    if (format.isNull() && nls.isNull())
+        checkOutcome([&] { return ora::toNumber(text, ::session(session)); }, expected, error);
+    else
+        checkOutcome([&] { return ora::toNumber(text, format, nls, ::session(session)); }, expected, error);
 }
 
 void TestOracleFunctions::toDate_data() {
@@ -441,13 +541,22 @@ void TestOracleFunctions::toDate_data() {
     QTest::newRow("any punctuation, YY") << Value("15.12.26") << Value("DD/MM/YY") << date(kDay) << "";
     QTest::newRow("no separators") << Value("20261215130507") << Value("YYYYMMDDHH24MISS")
                                    << date(kDay, hms(13, 5, 7)) << "";
-    QTest::newRow("month abbreviation") << Value("15-dez-2026") << Value("DD-MON-YYYY") << date(kDay) << "";
+    QTest::newRow("month abbreviation") << Value("15-dec-2026") << Value("DD-MON-YYYY") << date(kDay) << "";
+    QTest::newRow("month name") << Value("15 December 2026") << Value("DD Month YYYY") << date(kDay) << "";
+    QTest::newRow("MON reads a name")
+        << Value("15-DECEMBER-2026") << Value("DD-MON-YYYY") << date(kDay) << "";
+    QTest::newRow("MONTH reads an abbreviation")
+        << Value("15-Dec-2026") << Value("DD-MONTH-YYYY") << date(kDay) << "";
+    QTest::newRow("padded name, fm") << Value("5 May      2026") << Value("fmdd Month yyyy") << date(46147)
+                                     << "";
     QTest::newRow("12-hour") << Value("15/12/2026 01:30 PM") << Value("DD/MM/YYYY HH:MI AM")
                              << date(kDay, hms(13, 30, 0)) << "";
     QTest::newRow("leap day") << Value("29/02/2024") << Null << date(45351) << "";
     QTest::newRow("empty") << Value("") << Null << Null << "";
     QTest::newRow("day count passes") << Value(46371.5) << Null << date(kDay, hms(12, 0, 0)) << "";
 
+    QTest::newRow("another language's name")
+        << Value("15-dez-2026") << Value("DD-MON-YYYY") << Null << "ORA-01843";
     QTest::newRow("unknown month name")
         << Value("15-XYZ-2026") << Value("DD-MON-YYYY") << Null << "ORA-01843";
     QTest::newRow("month 13") << Value("15/13/2026") << Null << Null << "ORA-01843";
@@ -464,7 +573,11 @@ void TestOracleFunctions::toDate() {
     QFETCH(Value, format);
     QFETCH(Value, expected);
     QFETCH(QString, error);
-    checkOutcome([&] { return ora::toDate(text, format); }, expected, error);
+    // A null format here means none given: to_date with one argument.
+    if (format.isNull())
+        checkOutcome([&] { return ora::toDate(text); }, expected, error);
+    else
+        checkOutcome([&] { return ora::toDate(text, format); }, expected, error);
 }
 
 void TestOracleFunctions::toDateReadsWhatToCharWrites_data() {
@@ -473,6 +586,8 @@ void TestOracleFunctions::toDateReadsWhatToCharWrites_data() {
     QTest::newRow("default layout") << "DD/MM/YYYY HH24:MI:SS";
     QTest::newRow("packed") << "YYYYMMDDHH24MISS";
     QTest::newRow("month name, 12-hour") << "DD-MON-YYYY HH:MI:SS AM";
+    QTest::newRow("full names") << "Day DD Month YYYY HH24:MI:SS";
+    QTest::newRow("fm, names") << "fmDD Month YYYY HH24:MI:SS";
 }
 
 void TestOracleFunctions::toDateReadsWhatToCharWrites() {
@@ -482,6 +597,53 @@ void TestOracleFunctions::toDateReadsWhatToCharWrites() {
         const Value text = ora::toChar(value, Value(format));
         QCOMPARE(ora::toDate(text, Value(format)), value);
     }
+}
+
+// A format given as null, or as an empty text (which is null), makes the result null, as on the
+// server; only a call without the argument reads the value by the defaults.
+void TestOracleFunctions::anEmptyFormatMakesTheResultNull_data() {
+    QTest::addColumn<QString>("function");
+    QTest::addColumn<Value>("value");
+    QTest::addColumn<Value>("format");
+    QTest::addColumn<Value>("nls");
+
+    const Value comma("NLS_NUMERIC_CHARACTERS=',.'");
+    const Value empty("");
+    const Value evening = date(kDay, hms(18, 0, 0));
+    QTest::newRow("to_char date, empty") << "to_char" << evening << empty << Null;
+    QTest::newRow("to_char date, null") << "to_char" << evening << Null << Null;
+    QTest::newRow("to_char day count, empty") << "to_char" << Value(kDay + 0.75) << empty << Null;
+    QTest::newRow("to_char number, empty") << "to_char" << Value(1.5) << empty << Null;
+    QTest::newRow("to_char integer, null") << "to_char" << Value(15) << Null << Null;
+    QTest::newRow("to_char number, empty, NLS") << "to_char" << Value(1.5) << empty << comma;
+    QTest::newRow("to_char text, empty") << "to_char" << Value("abc") << empty << Null;
+    QTest::newRow("to_number, empty") << "to_number" << Value("12") << empty << Null;
+    QTest::newRow("to_number, null, NLS") << "to_number" << Value("1,5") << Null << comma;
+    QTest::newRow("to_number of a number, empty") << "to_number" << Value(12) << empty << Null;
+    QTest::newRow("to_date, empty") << "to_date" << Value("15/12/2026") << empty << Null;
+    QTest::newRow("to_date, null") << "to_date" << Value("15/12/2026") << Null << Null;
+    QTest::newRow("to_date of a day count, empty") << "to_date" << Value(kDay) << empty << Null;
+}
+
+void TestOracleFunctions::anEmptyFormatMakesTheResultNull() {
+    QFETCH(QString, function);
+    QFETCH(Value, value);
+    QFETCH(Value, format);
+    QFETCH(Value, nls);
+    Value result;
+    Value withoutFormat;
+    if (function == QLatin1String("to_char")) {
+        result = ora::toChar(value, format, nls);
+        withoutFormat = ora::toChar(value);
+    } else if (function == QLatin1String("to_number")) {
+        result = ora::toNumber(value, format, nls);
+        withoutFormat = ora::toNumber(value, nls.isNull() ? ora::NumericCharacters{} : session(",."));
+    } else {
+        result = ora::toDate(value, format);
+        withoutFormat = ora::toDate(value);
+    }
+    QCOMPARE(result, Null);
+    QVERIFY(!withoutFormat.isNull());
 }
 
 void TestOracleFunctions::pad_data() {
@@ -635,6 +797,318 @@ void TestOracleFunctions::caseAndLength() {
     QCOMPARE(ora::upper(text), upper);
     QCOMPARE(ora::lower(text), lower);
     QCOMPARE(ora::length(text), length);
+}
+
+void TestOracleFunctions::chr_data() {
+    QTest::addColumn<Value>("code");
+    QTest::addColumn<Value>("expected");
+    QTest::addColumn<QString>("error");
+
+    QTest::newRow("letter") << Value(65) << Value("A") << "";
+    QTest::newRow("line feed") << Value(10) << Value("\n") << "";
+    QTest::newRow("ZPL caret") << Value(94) << Value("^") << "";
+    QTest::newRow("accented, a code point") << Value(233) << Value("é") << "";
+    QTest::newRow("euro sign") << Value(8364) << Value("€") << "";
+    QTest::newRow("beyond 16 bits") << Value(128512) << Value("😀") << "";
+    QTest::newRow("fraction dropped") << Value(65.7) << Value("A") << "";
+    QTest::newRow("numeric text") << Value("66") << Value("B") << "";
+    QTest::newRow("null") << Null << Null << "";
+    QTest::newRow("empty text is null") << Value("") << Null << "";
+    QTest::newRow("zero") << Value(0) << Null << "ORA-01428";
+    QTest::newRow("negative") << Value(-1) << Null << "ORA-01428";
+    QTest::newRow("surrogate") << Value(0xD800) << Null << "ORA-01428";
+    QTest::newRow("beyond Unicode") << Value(0x110000) << Null << "ORA-01428";
+    QTest::newRow("not a number") << Value("x") << Null << "ORA-01722";
+}
+
+void TestOracleFunctions::chr() {
+    QFETCH(Value, code);
+    QFETCH(Value, expected);
+    QFETCH(QString, error);
+    checkOutcome([&] { return ora::chr(code); }, expected, error);
+}
+
+void TestOracleFunctions::ascii_data() {
+    QTest::addColumn<Value>("text");
+    QTest::addColumn<Value>("expected");
+
+    QTest::newRow("letter") << Value("A") << Value(65);
+    QTest::newRow("first character only") << Value("ABC") << Value(65);
+    QTest::newRow("accented, a code point") << Value("éa") << Value(233);
+    QTest::newRow("beyond 16 bits") << Value("😀") << Value(128512);
+    QTest::newRow("number as text") << Value(5) << Value(53);
+    QTest::newRow("blank") << Value(" ") << Value(32);
+    QTest::newRow("empty text is null") << Value("") << Null;
+    QTest::newRow("null") << Null << Null;
+}
+
+void TestOracleFunctions::ascii() {
+    QFETCH(Value, text);
+    QFETCH(Value, expected);
+    QCOMPARE(ora::ascii(text), expected);
+    if (!expected.isNull())
+        QCOMPARE(ora::ascii(ora::chr(expected)), expected);
+}
+
+void TestOracleFunctions::concat_data() {
+    QTest::addColumn<Value>("first");
+    QTest::addColumn<Value>("second");
+    QTest::addColumn<Value>("expected");
+
+    QTest::newRow("texts") << Value("ab") << Value("cd") << Value("abcd");
+    QTest::newRow("null first") << Null << Value("a") << Value("a");
+    QTest::newRow("null second") << Value("a") << Null << Value("a");
+    QTest::newRow("both null") << Null << Null << Null;
+    QTest::newRow("empty texts are null") << Value("") << Value("") << Null;
+    QTest::newRow("empty and text") << Value("") << Value("x") << Value("x");
+    QTest::newRow("numbers as to_char writes them") << Value(1.5) << Value(2) << Value("1.52");
+    QTest::newRow("whole float") << Value(10.0) << Value("kg") << Value("10kg");
+    QTest::newRow("characters") << Value("ação") << Value("ões") << Value("açãoões");
+}
+
+void TestOracleFunctions::concat() {
+    QFETCH(Value, first);
+    QFETCH(Value, second);
+    QFETCH(Value, expected);
+    QCOMPARE(ora::concat(first, second), expected);
+}
+
+void TestOracleFunctions::initcap_data() {
+    QTest::addColumn<Value>("text");
+    QTest::addColumn<Value>("expected");
+
+    QTest::newRow("words") << Value("hello WORLD") << Value("Hello World");
+    QTest::newRow("accented") << Value("AÇÃO são-joão") << Value("Ação São-João");
+    QTest::newRow("any non-alphanumeric separates") << Value("o'neil x_y a.b") << Value("O'Neil X_Y A.B");
+    QTest::newRow("digits belong to words") << Value("ABC123DEF 3rd") << Value("Abc123def 3rd");
+    QTest::newRow("blanks kept") << Value("  two  blanks ") << Value("  Two  Blanks ");
+    QTest::newRow("number") << Value(12) << Value("12");
+    QTest::newRow("empty text is null") << Value("") << Null;
+    QTest::newRow("null") << Null << Null;
+}
+
+void TestOracleFunctions::initcap() {
+    QFETCH(Value, text);
+    QFETCH(Value, expected);
+    QCOMPARE(ora::initcap(text), expected);
+}
+
+void TestOracleFunctions::addMonths_data() {
+    QTest::addColumn<Value>("value");
+    QTest::addColumn<Value>("months");
+    QTest::addColumn<Value>("expected");
+    QTest::addColumn<QString>("error");
+
+    QTest::newRow("day the month lacks, time kept")
+        << on(2026, 1, 31, hms(10, 20, 30)) << Value(1) << on(2026, 2, 28, hms(10, 20, 30)) << "";
+    QTest::newRow("into a leap February") << on(2024, 1, 31) << Value(1) << on(2024, 2, 29) << "";
+    QTest::newRow("last day gives last day")
+        << on(2026, 2, 28, hms(8, 0, 0)) << Value(1) << on(2026, 3, 31, hms(8, 0, 0)) << "";
+    QTest::newRow("30th, the last day") << on(2026, 4, 30) << Value(1) << on(2026, 5, 31) << "";
+    QTest::newRow("30th, not the last day") << on(2026, 3, 30) << Value(1) << on(2026, 4, 30) << "";
+    QTest::newRow("backwards") << on(2026, 3, 31) << Value(-1) << on(2026, 2, 28) << "";
+    QTest::newRow("over the year") << on(2026, 12, 15) << Value(1) << on(2027, 1, 15) << "";
+    QTest::newRow("back over the year") << on(2026, 1, 15) << Value(-1) << on(2025, 12, 15) << "";
+    QTest::newRow("thirteen back") << on(2026, 5, 15) << Value(-13) << on(2025, 4, 15) << "";
+    QTest::newRow("zero") << on(2026, 5, 15) << Value(0) << on(2026, 5, 15) << "";
+    QTest::newRow("fraction dropped") << on(2026, 5, 15) << Value(1.6) << on(2026, 6, 15) << "";
+    QTest::newRow("negative fraction dropped") << on(2026, 5, 15) << Value(-1.6) << on(2026, 4, 15) << "";
+    QTest::newRow("day count from the engine")
+        << Value(kDay + 0.5) << Value(12) << on(2027, 12, 15, hms(12, 0, 0)) << "";
+    QTest::newRow("numeric text") << on(2026, 5, 15) << Value("2") << on(2026, 7, 15) << "";
+    QTest::newRow("null date") << Null << Value(1) << Null << "";
+    QTest::newRow("null months") << on(2026, 5, 15) << Null << Null << "";
+    QTest::newRow("past year 9999") << on(9999, 12, 15) << Value(1) << Null << "ORA-01841";
+}
+
+void TestOracleFunctions::addMonths() {
+    QFETCH(Value, value);
+    QFETCH(Value, months);
+    QFETCH(Value, expected);
+    QFETCH(QString, error);
+    checkOutcome([&] { return ora::addMonths(value, months); }, expected, error);
+}
+
+void TestOracleFunctions::monthsBetween_data() {
+    QTest::addColumn<Value>("later");
+    QTest::addColumn<Value>("earlier");
+    QTest::addColumn<Value>("expected");
+
+    QTest::newRow("same day of the month") << on(2026, 3, 15) << on(2026, 2, 15) << Value(1.0);
+    QTest::newRow("negative") << on(2026, 2, 15) << on(2026, 3, 15) << Value(-1.0);
+    QTest::newRow("both last days") << on(2026, 3, 31) << on(2026, 2, 28) << Value(1.0);
+    QTest::newRow("both last days, leap") << on(2024, 2, 29) << on(2024, 1, 31) << Value(1.0);
+    QTest::newRow("same day, times ignored")
+        << on(2026, 3, 15, hms(12, 0, 0)) << on(2026, 2, 15) << Value(1.0);
+    QTest::newRow("last days, times ignored")
+        << on(2026, 7, 31) << on(2026, 6, 30, hms(18, 0, 0)) << Value(1.0);
+    QTest::newRow("a day of a 31-day month") << on(2026, 3, 16) << on(2026, 2, 15) << Value(1 + 1 / 31.0);
+    QTest::newRow("over the year") << on(2026, 1, 1) << on(2025, 12, 31) << Value(1 / 31.0);
+    QTest::newRow("30 of 31 days") << on(2026, 4, 30) << on(2026, 3, 31) << Value(1.0);
+    QTest::newRow("the 28th of both") << on(2026, 3, 28) << on(2026, 2, 28) << Value(1.0);
+    QTest::newRow("February's last day to the 28th")
+        << on(2026, 3, 28) << on(2026, 2, 27) << Value(1 + 1 / 31.0);
+    QTest::newRow("times count otherwise")
+        << on(2026, 3, 14, hms(12, 0, 0)) << on(2026, 2, 15) << Value(1 + (-1 + 0.5) / 31.0);
+    QTest::newRow("earlier time on the later day")
+        << on(2026, 3, 16) << on(2026, 2, 15, hms(18, 0, 0)) << Value(1 + (1 - 0.75) / 31.0);
+    QTest::newRow("day counts from the engine")
+        << Value(common::toDayCount(QDate(2026, 3, 16))) << Value(common::toDayCount(QDate(2026, 2, 15)))
+        << Value(1 + 1 / 31.0);
+    QTest::newRow("null") << on(2026, 3, 16) << Null << Null;
+}
+
+void TestOracleFunctions::monthsBetween() {
+    QFETCH(Value, later);
+    QFETCH(Value, earlier);
+    QFETCH(Value, expected);
+    const Value result = ora::monthsBetween(later, earlier);
+    if (expected.isNull()) {
+        QCOMPARE(result, Null);
+        return;
+    }
+    QCOMPARE(result.kind(), db::ValueKind::Float);
+    QVERIFY2(std::fabs(result.floating() - expected.floating()) < 1e-12, qPrintable(result.debugText()));
+}
+
+void TestOracleFunctions::lastDay_data() {
+    QTest::addColumn<Value>("value");
+    QTest::addColumn<Value>("expected");
+
+    QTest::newRow("time kept") << on(2026, 2, 10, hms(13, 14, 15)) << on(2026, 2, 28, hms(13, 14, 15));
+    QTest::newRow("leap February") << on(2024, 2, 10) << on(2024, 2, 29);
+    QTest::newRow("already the last day")
+        << on(2026, 12, 31, hms(23, 59, 59)) << on(2026, 12, 31, hms(23, 59, 59));
+    QTest::newRow("30-day month") << on(2026, 4, 1) << on(2026, 4, 30);
+    QTest::newRow("day count from the engine") << Value(kDay + 0.25) << on(2026, 12, 31, hms(6, 0, 0));
+    QTest::newRow("null") << Null << Null;
+}
+
+void TestOracleFunctions::lastDay() {
+    QFETCH(Value, value);
+    QFETCH(Value, expected);
+    QCOMPARE(ora::lastDay(value), expected);
+}
+
+void TestOracleFunctions::translate_data() {
+    QTest::addColumn<Value>("text");
+    QTest::addColumn<Value>("from");
+    QTest::addColumn<Value>("to");
+    QTest::addColumn<Value>("expected");
+
+    QTest::newRow("character for character") << Value("abc") << Value("abc") << Value("xyz") << Value("xyz");
+    QTest::newRow("a shorter to removes") << Value("abcdef") << Value("abc") << Value("xy") << Value("xydef");
+    QTest::newRow("swap") << Value("1.234,50") << Value(".,") << Value(",.") << Value("1,234.50");
+    QTest::newRow("first place of a repeated character")
+        << Value("aaa") << Value("aa") << Value("xy") << Value("xxx");
+    QTest::newRow("accents away") << Value("Ação São") << Value("çãÃ") << Value("caA") << Value("Acao Sao");
+    QTest::newRow("remove digits, keep a blank")
+        << Value("a1 b2") << Value("x0123456789") << Value("x") << Value("a b");
+    QTest::newRow("beyond 16 bits") << Value("a😀b") << Value("😀b") << Value("c") << Value("ac");
+    QTest::newRow("to a blank") << Value("abc") << Value("abc") << Value(" ") << Value(" ");
+    QTest::newRow("all removed is null") << Value("abc") << Value("xabc") << Value("x") << Null;
+    QTest::newRow("number") << Value(12345) << Value("24") << Value("x") << Value("1x35");
+    QTest::newRow("empty to is null") << Value("abc") << Value("a") << Value("") << Null;
+    QTest::newRow("empty from is null") << Value("abc") << Value("") << Value("x") << Null;
+    QTest::newRow("null text") << Null << Value("a") << Value("b") << Null;
+}
+
+void TestOracleFunctions::translate() {
+    QFETCH(Value, text);
+    QFETCH(Value, from);
+    QFETCH(Value, to);
+    QFETCH(Value, expected);
+    QCOMPARE(ora::translate(text, from, to), expected);
+}
+
+void TestOracleFunctions::regexpReplace_data() {
+    QTest::addColumn<Args>("arguments");
+    QTest::addColumn<Value>("expected");
+    QTest::addColumn<QString>("error");
+
+    const Value text("abc abc abc");
+    QTest::newRow("every match") << Args{text, "b", "X"} << Value("aXc aXc aXc") << "";
+    QTest::newRow("from a position") << Args{text, "b", "X", 5} << Value("abc aXc aXc") << "";
+    QTest::newRow("second match only") << Args{text, "b", "X", 1, 2} << Value("abc aXc abc") << "";
+    QTest::newRow("occurrence 0 is every one") << Args{text, "b", "X", 1, 0} << Value("aXc aXc aXc") << "";
+    QTest::newRow("no such occurrence") << Args{text, "b", "X", 1, 4} << text << "";
+    QTest::newRow("position past the end") << Args{Value("abc"), "b", "X", 10} << Value("abc") << "";
+    QTest::newRow("case-insensitive")
+        << Args{Value("ABC abc"), "b", "X", 1, 0, "i"} << Value("AXC aXc") << "";
+    QTest::newRow("the later of i and c counts")
+        << Args{Value("xAx"), "a", "-", 1, 0, "ic"} << Value("xAx") << "";
+    QTest::newRow("c then i") << Args{Value("xAx"), "a", "-", 1, 0, "ci"} << Value("x-x") << "";
+    QTest::newRow("accented case-insensitive")
+        << Args{Value("AÇÃO ação"), "ç", "c", 1, 0, "i"} << Value("AcÃO acão") << "";
+    QTest::newRow("blanks collapsed")
+        << Args{Value("João  da   Silva"), "( ){2,}", " "} << Value("João da Silva") << "";
+    QTest::newRow("back references") << Args{Value("20261215"), "([0-9]{4})([0-9]{2})([0-9]{2})",
+                                             "\\3/\\2/\\1"}
+                                     << Value("15/12/2026") << "";
+    QTest::newRow("a group twice") << Args{Value("abc"), "(b)", "[\\1\\1]"} << Value("a[bb]c") << "";
+    QTest::newRow("a group that does not exist")
+        << Args{Value("abc"), "(a)(b)(c)", "\\3\\2\\1\\4"} << Value("cba") << "";
+    QTest::newRow("escaped backslash") << Args{Value("abc"), "b", "\\\\"} << Value("a\\c") << "";
+    QTest::newRow("other characters as they are")
+        << Args{Value("abc"), "b", "&\\n$0"} << Value("a&\\n$0c") << "";
+    QTest::newRow("no replacement removes") << Args{Value("abc"), "b"} << Value("ac") << "";
+    QTest::newRow("null replacement removes") << Args{Value("abc"), "b", Null} << Value("ac") << "";
+    QTest::newRow("everything removed is null") << Args{Value("aaa"), "a", ""} << Null << "";
+    QTest::newRow("null source") << Args{Null, "b", "x"} << Null << "";
+    QTest::newRow("null pattern gives the source") << Args{Value("abc"), Null, "x"} << Value("abc") << "";
+    QTest::newRow("empty pattern is null") << Args{Value("abc"), "", "x"} << Value("abc") << "";
+    QTest::newRow("null position") << Args{Value("abc"), "b", "x", Null} << Null << "";
+    QTest::newRow("POSIX class") << Args{Value("a1b22"), "[[:digit:]]+", "#"} << Value("a#b#") << "";
+    QTest::newRow("negated POSIX class") << Args{Value("a1b2"), "[^[:digit:]]", ""} << Value("12") << "";
+    QTest::newRow("letters of any script")
+        << Args{Value("ação1"), "[[:alpha:]]", "#"} << Value("####1") << "";
+    QTest::newRow("word characters") << Args{Value("ação-1"), "\\w", "#"} << Value("####-#") << "";
+    QTest::newRow("Perl classes") << Args{Value("a 1\tb"), "\\s\\d", "_"} << Value("a_\tb") << "";
+    QTest::newRow("point, escaped") << Args{Value("a.b.c"), "\\.", "-"} << Value("a-b-c") << "";
+    QTest::newRow("point, any character") << Args{Value("a.b"), ".", "-"} << Value("---") << "";
+    QTest::newRow("point is no line feed") << Args{Value("a\nb"), "a.b", "X"} << Value("a\nb") << "";
+    QTest::newRow("n: point is any character")
+        << Args{Value("a\nb"), "a.b", "X", 1, 0, "n"} << Value("X") << "";
+    QTest::newRow("caret, the start only")
+        << Args{Value("line1\nline2"), "^l", "L"} << Value("Line1\nline2") << "";
+    QTest::newRow("m: caret at every line")
+        << Args{Value("line1\nline2"), "^l", "L", 1, 0, "m"} << Value("Line1\nLine2") << "";
+    QTest::newRow("dollar, the end only") << Args{Value("ab\n"), "b$", "X"} << Value("ab\n") << "";
+    QTest::newRow("m: dollar at every line")
+        << Args{Value("ab\ncb"), "b$", "X", 1, 0, "m"} << Value("aX\ncX") << "";
+    QTest::newRow("caret from a position") << Args{Value("aa"), "^a", "X", 2} << Value("aa") << "";
+    QTest::newRow("backslash itself in brackets")
+        << Args{Value("a\\b.c"), "[\\.]", "-"} << Value("a-b-c") << "";
+    QTest::newRow("bracket first in brackets") << Args{Value("a]b[c"), "[][]", "-"} << Value("a-b-c") << "";
+    QTest::newRow("equivalence class") << Args{Value("a.b"), "[[=.=]]", "-"} << Value("a-b") << "";
+    QTest::newRow("x: blanks of the pattern left out")
+        << Args{Value("abc a b"), "a b", "X", 1, 0, "x"} << Value("Xc a b") << "";
+    QTest::newRow("empty matches") << Args{Value("abc"), "x*", "-"} << Value("-a-b-c-") << "";
+    QTest::newRow("lazy quantifier") << Args{Value("<a><b>"), "<.+?>", "()"} << Value("()()") << "";
+    QTest::newRow("position counts characters")
+        << Args{Value("ação ação"), "ç", "c", 4} << Value("ação acão") << "";
+    QTest::newRow("position past a character beyond 16 bits")
+        << Args{Value("😀a😀a"), "a", "b", 3} << Value("😀a😀b") << "";
+    QTest::newRow("number source") << Args{Value(12345), "3", "x"} << Value("12x45") << "";
+    QTest::newRow("fractional position") << Args{text, "b", "X", 5.9} << Value("abc aXc aXc") << "";
+
+    QTest::newRow("position 0") << Args{Value("abc"), "b", "X", 0} << Null << "ORA-01428";
+    QTest::newRow("negative occurrence") << Args{Value("abc"), "b", "X", 1, -1} << Null << "ORA-01428";
+    QTest::newRow("unknown match parameter")
+        << Args{Value("abc"), "b", "X", 1, 0, "g"} << Null << "ORA-01760";
+    QTest::newRow("unmatched parenthesis") << Args{Value("abc"), "(b", "X"} << Null << "ORA-12725";
+    QTest::newRow("unmatched bracket") << Args{Value("abc"), "[b", "X"} << Null << "ORA-12726";
+    QTest::newRow("unknown class") << Args{Value("abc"), "[[:letter:]]", "X"} << Null << "ORA-12729";
+    QTest::newRow("one argument") << Args{Value("abc")} << Null << "ORA-00909";
+}
+
+void TestOracleFunctions::regexpReplace() {
+    QFETCH(Args, arguments);
+    QFETCH(Value, expected);
+    QFETCH(QString, error);
+    checkOutcome([&] { return ora::regexpReplace(arguments); }, expected, error);
+    // The same call again (the pattern now compiled) gives the same.
+    checkOutcome([&] { return ora::regexpReplace(arguments); }, expected, error);
 }
 
 QTEST_GUILESS_MAIN(TestOracleFunctions)
