@@ -3,6 +3,7 @@
 #include "db/errors.h"
 
 #include <QSet>
+#include <utility>
 
 namespace db::dialect {
 
@@ -353,6 +354,8 @@ public:
 
     QString rewrite(int fromSignificant, int toSignificant, bool callWithoutParentheses) {
         QString text;
+        // A statement of a block starts where its part does, not at the block's first token.
+        const int outerStart = std::exchange(m_statementStart, fromSignificant);
         for (int s = fromSignificant; s < toSignificant;) {
             const int index = m_significant[s];
             // Blanks and comments between significant tokens are kept as written.
@@ -361,6 +364,7 @@ public:
                     text += m_tokens[k].text;
             s = rewriteAt(s, toSignificant, text);
         }
+        m_statementStart = outerStart;
         if (callWithoutParentheses && !text.trimmed().endsWith(QLatin1Char(')')))
             text += QStringLiteral("()");
         return text;
@@ -555,8 +559,10 @@ private:
             if (const int next = rewriteDecode(s, end, text); next > s)
                 return next;
         if (!precededByDot(s) && (isKeyword(token, "sysdate") || isKeyword(token, "systimestamp"))) {
+            // sysdate drops the fraction of its second, as the plant's server does: rounded, a box
+            // of 23:59:59.6 would be written the next day.
             text += !servidor()                   ? QStringLiteral("ora_sysdate()")
-                    : isKeyword(token, "sysdate") ? QStringLiteral("localtimestamp(0)")
+                    : isKeyword(token, "sysdate") ? QStringLiteral("date_trunc('second', localtimestamp)")
                                                   : QStringLiteral("localtimestamp");
             return s + 1;
         }
@@ -595,7 +601,8 @@ private:
             text += QStringLiteral("EXCEPT");
             return s + 1;
         }
-        if (s == 0 && isKeyword(token, "DELETE") && sigIdentifier(1, end) && !isKeyword(sig(1), "FROM")) {
+        if (s == m_statementStart && isKeyword(token, "DELETE") && sigIdentifier(s + 1, end) &&
+            !isKeyword(sig(s + 1), "FROM")) {
             text += token.text + QStringLiteral(" FROM");
             return s + 1;
         }
@@ -610,6 +617,7 @@ private:
     QSet<QString> m_drawnSequences;
     std::vector<int> m_significant;
     int m_depth = 0;
+    int m_statementStart = 0;
 };
 
 } // namespace

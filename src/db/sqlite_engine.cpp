@@ -9,6 +9,7 @@
 #include <sqlite3.h>
 
 #include <map>
+#include <cmath>
 #include <mutex>
 
 namespace db {
@@ -270,7 +271,10 @@ void registerBuiltins(sqlite3* handle, SqliteConnectionState* state) {
     // The server's clock and session user.
     registerSqliteFunction(handle, "ora_sysdate", 0, false, [state](Args) {
         std::lock_guard lock(state->mutex);
-        return Value(DateTime{common::nowDayCount() + state->clockOffsetDays});
+        // Whole seconds, as the plant's server gives them.
+        constexpr double kSecondsPerDay = 86400.0;
+        const double days = common::nowDayCount() + state->clockOffsetDays;
+        return Value(DateTime{std::floor(days * kSecondsPerDay) / kSecondsPerDay});
     });
     registerSqliteFunction(handle, "ora_user", 0, false, [state](Args) {
         std::lock_guard lock(state->mutex);

@@ -149,8 +149,8 @@ private slots:
             << QStringList{"select currval('zolta_pcp.sq_lote') AS CURRVAL from dual"} << QStringList{};
         QTest::newRow("sysdate, exact division, minus, delete without from")
             << "delete zolta.t where d < sysdate - 1 / 24 minus select 1 from dual"
-            << QStringList{"delete FROM zolta.t where d < localtimestamp(0) - 1 * 1.0 / 24 EXCEPT select 1 "
-                           "from dual"}
+            << QStringList{"delete FROM zolta.t where d < date_trunc('second', localtimestamp) - 1 * 1.0 / 24 "
+                           "EXCEPT select 1 from dual"}
             << QStringList{};
         QTest::newRow("package routine without parentheses")
             << "select zolta.pkg_erro.versao from dual"
@@ -166,6 +166,12 @@ private slots:
         QTest::newRow("anonymous block")
             << "BEGIN zolta.pkg_x.gravar(:a); update zolta.t set b = :b; END;"
             << QStringList{"SELECT zolta.pkg_x__gravar($1)", "update zolta.t set b = $1"} << QStringList{"b"};
+        QTest::newRow("delete without from inside a block")
+            << "BEGIN  ZOLTA_FIS.PKG_INCONSISTENCIA_CONTABIL.zera_inconsistencia;  DELETE "
+               "ZOLTA_FIS.INCONSISTENCIA_CONTABILIZACAO;END;"
+            << QStringList{"SELECT zolta_fis.pkg_inconsistencia_contabil__zera_inconsistencia()",
+                           "DELETE FROM ZOLTA_FIS.INCONSISTENCIA_CONTABILIZACAO"}
+            << QStringList{};
     }
     void rewriteForTheServer() {
         QFETCH(QString, sql);
