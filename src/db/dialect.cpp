@@ -342,6 +342,7 @@ public:
              std::vector<SequenceUse>* sequences = nullptr)
         : m_tokens(tokens), m_alvo(alvo), m_parameters(parameters), m_sequences(sequences) {
         m_significant = significantIndexes(tokens);
+        markSelectLists();
     }
 
     // The text of significant tokens [from, to) as written, blanks and comments between them kept.
@@ -371,6 +372,8 @@ public:
     }
 
     int significantCount() const { return static_cast<int>(m_significant.size()); }
+    // The parameters (0-based) whose every use is a whole item of the top-level select list.
+    QSet<int> parametersAloneInSelectList() const { return QSet<int>(m_aloneUses).subtract(m_otherUses); }
     const Token& sig(int s) const { return m_tokens[m_significant[s]]; }
 
 private:
@@ -389,6 +392,48 @@ private:
     bool selectItemEndsAt(int next, int end) const {
         return m_depth == 0 && isKeyword(sig(0), "SELECT") &&
                (next >= end || sigIs(next, end, ",") || isKeyword(sig(next), "FROM"));
+    }
+
+    // For each significant token: its depth of parentheses, and whether it lies in the select list of
+    // its level (between that level's SELECT and its FROM).
+    void markSelectLists() {
+        std::vector<bool> inSelectList{false};
+        m_depthAt.resize(m_significant.size());
+        m_inSelectListAt.resize(m_significant.size());
+        for (std::size_t s = 0; s < m_significant.size(); ++s) {
+            const Token& token = sig(static_cast<int>(s));
+            if (isSymbol(token, ")") && inSelectList.size() > 1)
+                inSelectList.pop_back();
+            if (isKeyword(token, "FROM"))
+                inSelectList.back() = false;
+            m_depthAt[s] = static_cast<int>(inSelectList.size());
+            m_inSelectListAt[s] = inSelectList.back();
+            if (isKeyword(token, "SELECT"))
+                inSelectList.back() = true;
+            else if (isSymbol(token, "("))
+                inSelectList.push_back(false);
+        }
+    }
+
+    // Whether the parameter at s is a whole item of a select list (`select :n as x`): nothing in the
+    // statement then tells the server its type.
+    bool standsAloneInSelectList(int s, int end) const {
+        const auto at = static_cast<std::size_t>(s);
+        if (s == 0 || !m_inSelectListAt[at])
+            return false;
+        const Token& before = sig(s - 1);
+        if (!isKeyword(before, "SELECT") && !isKeyword(before, "DISTINCT") && !isSymbol(before, ","))
+            return false;
+        int next = s + 1;
+        if (next < end && isKeyword(sig(next), "AS"))
+            ++next;
+        if (next < end && !isKeyword(sig(next), "FROM") &&
+            (sig(next).kind == TokenKind::Identifier || sig(next).kind == TokenKind::QuotedIdentifier))
+            ++next;
+        if (next >= end || isKeyword(sig(next), "FROM"))
+            return true;
+        const bool sameLevel = m_depthAt[static_cast<std::size_t>(next)] == m_depthAt[at];
+        return sameLevel && isSymbol(sig(next), ",");
     }
 
     int addParameter(const QString& name) {
@@ -475,7 +520,9 @@ private:
         else if (isSymbol(token, ")"))
             --m_depth;
         if (token.kind == TokenKind::Parameter) {
-            text += placeholder(addParameter(token.text));
+            const int position = addParameter(token.text);
+            (standsAloneInSelectList(s, end) ? m_aloneUses : m_otherUses).insert(position - 1);
+            text += placeholder(position);
             return s + 1;
         }
         if (isSymbol(token, "/")) {
@@ -618,6 +665,10 @@ private:
     std::vector<int> m_significant;
     int m_depth = 0;
     int m_statementStart = 0;
+    QSet<int> m_aloneUses;
+    QSet<int> m_otherUses;
+    std::vector<int> m_depthAt;
+    std::vector<bool> m_inSelectListAt;
 };
 
 } // namespace
@@ -687,6 +738,7 @@ std::vector<ServerStatement> rewriteForPostgresql(const QString& sql) {
                 isKeyword(first, "DELETE") || isKeyword(first, "INSERT") || isKeyword(first, "UPDATE");
             statement.text = row ? inner.rewrite(from, to, false)
                                  : QStringLiteral("SELECT ") + inner.rewrite(from, to, true);
+            statement.aloneInSelectList = inner.parametersAloneInSelectList();
             parts.push_back(std::move(statement));
         };
         int start = 1;
@@ -701,6 +753,7 @@ std::vector<ServerStatement> rewriteForPostgresql(const QString& sql) {
         return parts;
     }
     whole.text = rewriter.rewrite(0, count, false);
+    whole.aloneInSelectList = rewriter.parametersAloneInSelectList();
     return {whole};
 }
 

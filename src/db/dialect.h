@@ -10,6 +10,7 @@
 
 #include "db/engine.h"
 
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <optional>
@@ -66,6 +67,9 @@ SqliteStatement rewriteForSqlite(const QString& sql);
 struct ServerStatement {
     QString text;
     QStringList parameters; // name of $1, $2, ...
+    // Parameters (0-based) used only as whole items of the select list (`select :n as x from dual`):
+    // the server would take them as text, so they are sent with the type of their value.
+    QSet<int> aloneInSelectList;
 };
 
 // One statement, or the statements of an anonymous block in their order (each call a SELECT of it).

@@ -185,6 +185,29 @@ private slots:
         QCOMPARE(rewritten.back().parameters, parameters);
     }
 
+    // A parameter that is a whole item of a select list gets no type from the statement: the server
+    // engine sends it with its value's type. Anywhere else (an argument, a comparison, also once) the
+    // statement types it.
+    void parametersAloneInASelectList_data() {
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<QList<int>>("alone");
+        QTest::newRow("items with and without alias")
+            << "select :a as x, :b y, nvl(:c, 0) z, :d, :e \"Q\" from dual where k = :f"
+            << QList<int>{0, 1, 3, 4};
+        QTest::newRow("in a derived table") << "select x from (select :a as x from dual\n) t" << QList<int>{0};
+        QTest::newRow("also used elsewhere") << "select :a, 1 from t where y = :a" << QList<int>{};
+        QTest::newRow("arguments of a call")
+            << "select substr(t, :p, :q), decode(x, :r, 1) from t" << QList<int>{};
+        QTest::newRow("not a select") << "update t set a = :a, b = :b" << QList<int>{};
+    }
+    void parametersAloneInASelectList() {
+        QFETCH(QString, sql);
+        QFETCH(QList<int>, alone);
+        QList<int> found = rewriteForPostgresql(sql).back().aloneInSelectList.values();
+        std::sort(found.begin(), found.end());
+        QCOMPARE(found, alone);
+    }
+
     // Definitions stored by an earlier version name the layer's ora_trunc; their one-argument calls
     // become SQLite's own trunc, anything else stays as it was.
     void storedDefinitionsTakeSqlitesTrunc_data() {

@@ -287,13 +287,6 @@ private slots:
         QVERIFY(run.etiquetaImpressa);
         QVERIFY(!run.Impressaodll);
         QVERIFY2(run.messages.empty(), qPrintable(run.messages.empty() ? QString() : run.messages[0].text));
-        // The original database types a bound number as a number wherever it stands; the server
-        // engine leaves a whole one untyped, and alone in the select list the server makes it a
-        // text, which the field then prints without its model ("7").
-        if (m_plant.server())
-            QEXPECT_FAIL("parameters of the label",
-                         "a whole-number parameter selected as a column is a text on the server engine",
-                         Continue);
         QCOMPARE(readFile(m_port), expected);
         QVERIFY(
             !scalar("select data_utilizacao from zolta_ven.layout_exp where id_layout_exp = 80").isNull());
