@@ -429,7 +429,8 @@ ResultSet PostgresqlEngine::run(const dialect::ServerStatement& statement,
         values.push_back(parameterText(found->value));
         // A number that is a whole item of the select list is a number of the result, as on the
         // plant's server (untyped there, the server would make the column text).
-        const bool number = found->value.kind() == ValueKind::Integer || found->value.kind() == ValueKind::Float;
+        const bool number =
+            found->value.kind() == ValueKind::Integer || found->value.kind() == ValueKind::Float;
         if (number && values.back().type == 0 &&
             statement.aloneInSelectList.contains(static_cast<int>(values.size()) - 1))
             values.back().type = found->value.kind() == ValueKind::Integer ? kInt8 : kNumeric;

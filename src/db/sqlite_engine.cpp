@@ -8,8 +8,8 @@
 #include <QHash>
 #include <sqlite3.h>
 
-#include <map>
 #include <cmath>
+#include <map>
 #include <mutex>
 
 namespace db {

@@ -502,14 +502,15 @@ TPesquisaBase::TPredicado TPesquisaBase::Predicado(Operador op, const QString& t
     // The patterns match the text the grid shows: a date as its short date (with the time when it
     // has one), a number as its digits. Neither engine has a pattern match of its own for them.
     const QString textoDaColuna =
-        data     ? QStringLiteral("CASE WHEN %1 = trunc(%1) THEN to_char(%1, 'DD/MM/YYYY') "
-                                  "ELSE to_char(%1, 'DD/MM/YYYY HH24:MI:SS') END")
-                       .arg(column)
+        data ? QStringLiteral("CASE WHEN %1 = trunc(%1) THEN to_char(%1, 'DD/MM/YYYY') "
+                              "ELSE to_char(%1, 'DD/MM/YYYY HH24:MI:SS') END")
+                   .arg(column)
         : numero ? QStringLiteral("to_char(%1)").arg(column)
                  : column;
     auto like = [&](const QString& pattern) {
-        return TPredicado{QStringLiteral("%1 LIKE %2 ESCAPE '!'").arg(comCaixa(textoDaColuna), comCaixa(parameter)),
-                          db::Value(pattern)};
+        return TPredicado{
+            QStringLiteral("%1 LIKE %2 ESCAPE '!'").arg(comCaixa(textoDaColuna), comCaixa(parameter)),
+            db::Value(pattern)};
     };
     switch (op) {
     case Operador::Iniciado:
@@ -577,8 +578,7 @@ void TPesquisaBase::B_LocalizaClick() {
         lines.insert(lines.indexOf(kMarcaWhere) + 1, QStringLiteral("WHERE ") + conditions.join(" AND "));
         Query.setSqlLines(lines);
     }
-    if (value)
-    {
+    if (value) {
         db::TParam& parameter = Query.paramByName(kParametro);
         if (value->kind() == db::ValueKind::DateTime)
             parameter.setAsDateTime(value->dateTime());

@@ -149,7 +149,8 @@ private slots:
             << QStringList{"select currval('zolta_pcp.sq_lote') AS CURRVAL from dual"} << QStringList{};
         QTest::newRow("sysdate, exact division, minus, delete without from")
             << "delete zolta.t where d < sysdate - 1 / 24 minus select 1 from dual"
-            << QStringList{"delete FROM zolta.t where d < date_trunc('second', localtimestamp) - 1 * 1.0 / 24 "
+            << QStringList{"delete FROM zolta.t where d < date_trunc('second', localtimestamp) - 1 * 1.0 / "
+                           "24 "
                            "EXCEPT select 1 from dual"}
             << QStringList{};
         QTest::newRow("package routine without parentheses")
@@ -194,7 +195,8 @@ private slots:
         QTest::newRow("items with and without alias")
             << "select :a as x, :b y, nvl(:c, 0) z, :d, :e \"Q\" from dual where k = :f"
             << QList<int>{0, 1, 3, 4};
-        QTest::newRow("in a derived table") << "select x from (select :a as x from dual\n) t" << QList<int>{0};
+        QTest::newRow("in a derived table")
+            << "select x from (select :a as x from dual\n) t" << QList<int>{0};
         QTest::newRow("also used elsewhere") << "select :a, 1 from t where y = :a" << QList<int>{};
         QTest::newRow("arguments of a call")
             << "select substr(t, :p, :q), decode(x, :r, 1) from t" << QList<int>{};

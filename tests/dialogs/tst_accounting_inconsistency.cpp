@@ -3,13 +3,13 @@
 #include "../common/pdf_pages.h"
 #include "common/conventions.h"
 #include "db/query.h"
+#include "demo_plant.h"
 #include "dialogs/accounting_inconsistency.h"
 #include "dialogs/report_preview.h"
 #include "modal_answer.h"
 #include "module/database_services.h"
 #include "module/error_window.h"
 #include "module/module_library.h"
-#include "demo_plant.h"
 
 #include <QHeaderView>
 #include <QLabel>
@@ -219,11 +219,14 @@ private slots:
         insert(kPending, {1, QDate(2026, 12, 15), "LCTO-7", "NF", "557", "Histórico ausente"});
         // The window reads the company name when it is created: without the company table it fails.
         // (The server names the new table without its schema; the file keeps both in one name.)
-        const QString renamed = m_plant.server() ? QStringLiteral("empresa_fora") : QStringLiteral("zolta_fis.empresa_fora");
-        const QString back = m_plant.server() ? QStringLiteral("empresa") : QStringLiteral("zolta_fis.empresa");
+        const QString renamed =
+            m_plant.server() ? QStringLiteral("empresa_fora") : QStringLiteral("zolta_fis.empresa_fora");
+        const QString back =
+            m_plant.server() ? QStringLiteral("empresa") : QStringLiteral("zolta_fis.empresa");
         m_owner->execute(QStringLiteral("alter table zolta_fis.empresa rename to ") + renamed);
-        const auto restore = qScopeGuard(
-            [&] { m_owner->execute(QStringLiteral("alter table zolta_fis.empresa_fora rename to ") + back); });
+        const auto restore = qScopeGuard([&] {
+            m_owner->execute(QStringLiteral("alter table zolta_fis.empresa_fora rename to ") + back);
+        });
         ModalAnswer none([&](QWidget*) {});
         QVERIFY_THROWS_EXCEPTION(std::exception, shell::F_Erro->Translate(nullptr, "CTB_ONLINE: falha"));
         QVERIFY(!none.seen());

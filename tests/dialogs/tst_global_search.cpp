@@ -2,13 +2,13 @@
 // offscreen platform: the automatic OK, the active filter, literal search texts with each operator
 // and case option, cancelling, multiple selection and the ordering by title with its restore.
 #include "db/query.h"
+#include "demo_plant.h"
 #include "dialogs/global_search.h"
 #include "modal_answer.h"
 #include "module/database_services.h"
 #include "module/exception_handler.h"
 #include "module/module_library.h"
 #include "module/station_module.h"
-#include "demo_plant.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -105,7 +105,8 @@ private slots:
         m_owner->open(plant);
         // The test's table is made before the module takes the connection (on the server the module's
         // session runs as the plant's role, which may read and write tables but not create them).
-        m_host->execute("create table zolta.pesquisa_teste (codigo integer, nome varchar(40), ativo integer)");
+        m_host->execute(
+            "create table zolta.pesquisa_teste (codigo integer, nome varchar(40), ativo integer)");
         if (m_plant.server())
             m_host->execute("grant select, insert, update, delete on zolta.pesquisa_teste to \"ZOLTA_USER\"");
         m_host->execute("insert into zolta.pesquisa_teste values (1, 'ALCATRA', 1), (2, 'Picanha', 1), "
@@ -234,7 +235,8 @@ private slots:
         const bool finished = whileOpen(
             dialog,
             [&] {
-                result = dialog->Open("select codigo, nome from zolta.pesquisa_teste order by codigo", 2, 2, 1);
+                result =
+                    dialog->Open("select codigo, nome from zolta.pesquisa_teste order by codigo", 2, 2, 1);
             },
             [&] {
                 QCOMPARE(dialog->ComboBox1->currentText(), QStringLiteral("nome"));
@@ -286,13 +288,16 @@ private slots:
         auto* dialog = shell::F_PesquisaGlobal2;
         const bool finished = whileOpen(
             dialog,
-            [&] { dialog->Open("select codigo, peso, abate from zolta.pesquisa_abate order by codigo", 1, 1, 1); },
+            [&] {
+                dialog->Open("select codigo, peso, abate from zolta.pesquisa_abate order by codigo", 1, 1, 1);
+            },
             [&] {
                 QCOMPARE(dialog->Modelo->rowCount(), 5);
                 QCOMPARE(dialog->Modelo->data(dialog->Modelo->index(1, 2), Qt::DisplayRole).toString(),
                          QStringLiteral("15/12/2026 08:30:00"));
                 for (const Case& c : cases) {
-                    dialog->ComboBox1->setCurrentIndex(dialog->ComboBox1->findData(QString::fromUtf8(c.column)));
+                    dialog->ComboBox1->setCurrentIndex(
+                        dialog->ComboBox1->findData(QString::fromUtf8(c.column)));
                     dialog->ComboBox2->setCurrentIndex(dialog->ComboBox2->findData(static_cast<int>(c.op)));
                     search(dialog, QString::fromUtf8(c.text));
                     QVERIFY2(column(*dialog->Modelo, 0) == c.codes,
@@ -301,7 +306,8 @@ private slots:
                 }
                 // A text that is no date is refused; the rows shown stay.
                 dialog->ComboBox1->setCurrentIndex(dialog->ComboBox1->findData(QStringLiteral("abate")));
-                dialog->ComboBox2->setCurrentIndex(dialog->ComboBox2->findData(static_cast<int>(Operador::Igual)));
+                dialog->ComboBox2->setCurrentIndex(
+                    dialog->ComboBox2->findData(static_cast<int>(Operador::Igual)));
                 QString reported;
                 shell::setApplicationExceptionHandler(
                     [&](QObject*, const QString& message) { reported = message; });
@@ -353,7 +359,8 @@ private slots:
         }
 
         auto* global = shell::F_PesquisaGlobal;
-        global->Query.setSql("select codigo, nome from zolta.pesquisa_teste where upper(nome) like :WordSearch");
+        global->Query.setSql(
+            "select codigo, nome from zolta.pesquisa_teste where upper(nome) like :WordSearch");
         global->ResultField = 1;
         global->WordSearch = "pica";
         db::Value result = 1;
@@ -392,8 +399,8 @@ private slots:
 
     void theFirstMemberSearchesByPatternAndKeepsTheChosenRow() {
         auto* global = shell::F_PesquisaGlobal;
-        global->Query.setSql(
-            "select codigo, nome from zolta.pesquisa_teste where upper(nome) like :WordSearch order by codigo");
+        global->Query.setSql("select codigo, nome from zolta.pesquisa_teste where upper(nome) like "
+                             ":WordSearch order by codigo");
         global->ResultField = 1;
         global->WordSearch = "a";
         db::Value result;
@@ -417,7 +424,8 @@ private slots:
 
     void multipleSelection() {
         auto* dialog = shell::F_PesquisaGlobal5Report;
-        dialog->parametrosPesquisa.Sql = "select 0 SEL, codigo, nome from zolta.pesquisa_teste order by codigo";
+        dialog->parametrosPesquisa.Sql =
+            "select 0 SEL, codigo, nome from zolta.pesquisa_teste order by codigo";
         dialog->parametrosPesquisa.utilizaMultiplasSelecao = true;
         dialog->parametrosPesquisa.ResultField = 2; // nome, counted after SEL
         std::unique_ptr<QStringList> result;
@@ -469,8 +477,8 @@ private slots:
                             header->height() / 2);
             QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, at);
         };
-        global->Query.setSql(
-            "select codigo, nome from zolta.pesquisa_teste where upper(nome) like :WordSearch order by codigo");
+        global->Query.setSql("select codigo, nome from zolta.pesquisa_teste where upper(nome) like "
+                             ":WordSearch order by codigo");
         global->WordSearch = "";
         bool finished = whileOpen(
             global, [&] { global->Open(); },

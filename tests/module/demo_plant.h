@@ -14,19 +14,20 @@ class DemoPlant {
 public:
     explicit DemoPlant(const QString& workstation = QStringLiteral("ESTACAO-TESTE")) {
         QString error;
-        if (!m_engine.start(&error) || !m_engine.prepareTemplate(
-                                           [&workstation](db::TDatabase& database) {
-                                               db::createPlantSchema(database);
-                                               db::loadDemoPlant(database, workstation);
-                                               // The production day starts at midnight here, so
-                                               // that it is the calendar day at any hour the tests
-                                               // run: the demo's own start (05:00) would make a run
-                                               // before dawn count yesterday as the production day
-                                               // and find the demo's orders of today not yet open.
-                                               database.execute(QStringLiteral(
-                                                   "update zolta_pcp.parametros set hora_inicio_dia = '00:00'"));
-                                           },
-                                           &error))
+        if (!m_engine.start(&error) ||
+            !m_engine.prepareTemplate(
+                [&workstation](db::TDatabase& database) {
+                    db::createPlantSchema(database);
+                    db::loadDemoPlant(database, workstation);
+                    // The production day starts at midnight here, so
+                    // that it is the calendar day at any hour the tests
+                    // run: the demo's own start (05:00) would make a run
+                    // before dawn count yesterday as the production day
+                    // and find the demo's orders of today not yet open.
+                    database.execute(
+                        QStringLiteral("update zolta_pcp.parametros set hora_inicio_dia = '00:00'"));
+                },
+                &error))
             qFatal("demo plant: %s", qPrintable(error));
     }
     // A fresh copy of the demo plant; each call gives a new database.

@@ -3,10 +3,10 @@
 #include "common/conventions.h"
 #include "db/errors.h"
 #include "db/query.h"
+#include "demo_plant.h"
 #include "module/data_module.h"
 #include "module/database_services.h"
 #include "module/module_library.h"
-#include "demo_plant.h"
 
 #include <QBuffer>
 #include <QImage>

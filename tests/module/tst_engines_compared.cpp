@@ -55,7 +55,8 @@ QString cellText(const QString& column, const db::Value& value) {
         return QStringLiteral("<usuario>");
     if (value.kind() == db::ValueKind::DateTime) {
         const double days = value.dateTime().days;
-        return common::shortDateText(days) + (days != std::floor(days) ? QStringLiteral("_<hora>") : QString());
+        return common::shortDateText(days) +
+               (days != std::floor(days) ? QStringLiteral("_<hora>") : QString());
     }
     return value.asString();
 }
@@ -181,7 +182,8 @@ private slots:
         QVERIFY(onFile.answers.filter(QStringLiteral("200")).size() >= 20);
         QVERIFY(onFile.answers.filter(QStringLiteral("ERROR_0020")).size() >= 2);
         const QStringList& stock = onFile.tables[QStringLiteral("zolta_pcp.lote_entrada")];
-        for (const char* product : {"sequencial_produto=1 ", "sequencial_produto=5 ", "sequencial_produto=7 "})
+        for (const char* product :
+             {"sequencial_produto=1 ", "sequencial_produto=5 ", "sequencial_produto=7 "})
             QVERIFY2(!stock.filter(QLatin1String(product)).isEmpty(), product);
         // Every label out, none pending (1007's record-and-field layout among them).
         QVERIFY(onFile.tables[QStringLiteral("zolta_pcp.etiqueta_caixa_pendente")].isEmpty());

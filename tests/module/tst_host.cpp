@@ -4,8 +4,8 @@
 #include "../labels/raw_listener.h"
 #include "common/conventions.h"
 #include "db/query.h"
-#include "free_port.h"
 #include "demo_plant.h"
+#include "free_port.h"
 #include "run_summary.h"
 
 #include <QDeadlineTimer>
@@ -336,8 +336,9 @@ private slots:
                 database.execute("create trigger sessao_protegida before delete on zolta.zolta_session "
                                  "for each row execute function zolta.sessao_protegida()");
             } else {
-                database.execute("create trigger zolta.sessao_protegida before delete on zolta__zolta_session "
-                                 "begin select raise(abort, 'sessão protegida'); end");
+                database.execute(
+                    "create trigger zolta.sessao_protegida before delete on zolta__zolta_session "
+                    "begin select raise(abort, 'sessão protegida'); end");
             }
         }
         const Run run = runHost({"--database", path, "--run-for", "1"});

@@ -5,8 +5,8 @@
 // printed or kept pending, and the process ends 0.
 #include "../labels/raw_listener.h"
 #include "db/database.h"
-#include "free_port.h"
 #include "demo_plant.h"
+#include "free_port.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>

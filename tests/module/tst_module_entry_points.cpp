@@ -4,9 +4,9 @@
 #include "common/conventions.h"
 #include "db/database.h"
 #include "db/query.h"
+#include "demo_plant.h"
 #include "modal_answer.h"
 #include "module/station_module.h"
-#include "demo_plant.h"
 
 #include <QLabel>
 #include <QMessageBox>

@@ -1,6 +1,7 @@
 // The module-wide windows under the offscreen platform: the error window with the database's
 // wording, the standard message window, the single-record base window, and the module's languages.
 #include "db/query.h"
+#include "demo_plant.h"
 #include "modal_answer.h"
 #include "module/base_forms.h"
 #include "module/data_module.h"
@@ -9,7 +10,6 @@
 #include "module/message_window.h"
 #include "module/module_library.h"
 #include "module/translation.h"
-#include "demo_plant.h"
 
 #include <QClipboard>
 #include <QLabel>
@@ -42,7 +42,8 @@ private slots:
 
     void errorWindowShowsTheDatabaseWording() {
         // Each engine words the failure its own way: the file by its text, the server by its code.
-        const QString pattern = m_plant.server() ? QStringLiteral("SQLSTATE 42703") : QStringLiteral("no such column");
+        const QString pattern =
+            m_plant.server() ? QStringLiteral("SQLSTATE 42703") : QStringLiteral("no such column");
         m_host->execute(
             "insert into zolta.mensagem_erro (id_mensagem_erro, padrao, mensagem, prioridade, ativo) "
             "values (900, :padrao, 'Coluna inexistente no banco de dados.', 0, 1)",

@@ -3,11 +3,11 @@
 // conversions, a workstation without items and one without parameters; and writing a scale's port
 // back so that the next load returns it.
 #include "db/query.h"
+#include "demo_plant.h"
 #include "module/database_services.h"
 #include "module/module_library.h"
 #include "peripherals/peripheral_parameters.h"
 #include "peripherals/serial_ports.h"
-#include "demo_plant.h"
 
 using namespace peripherals;
 using P = TParidadePeriferico;

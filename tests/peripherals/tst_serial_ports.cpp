@@ -1,6 +1,7 @@
 // Serial devices as pseudo-terminals and network scales on 127.0.0.1: opening with the record's
 // settings, the warnings for devices that are absent, busy or gone, "PORT.INI", the reader's packets,
 // the probe and the detection of a scale's port with its writing back to a real plant database.
+#include "demo_plant.h"
 #include "modal_answer.h"
 #include "module/database_services.h"
 #include "module/module_library.h"
@@ -8,7 +9,6 @@
 #include "peripherals/peripheral_parameters.h"
 #include "peripherals/serial_ports.h"
 #include "peripherals/text_helpers.h"
-#include "demo_plant.h"
 #include "pty_pair.h"
 
 #include <QAbstractButton>

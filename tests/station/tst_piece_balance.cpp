@@ -1,6 +1,6 @@
 // The raw-material piece balance of label validation, run through the database layer on a plant
-// database of the engine under test: deboning weighings and carcasses entered, stock entries of the product, of its
-// group and of its compositions out, and the balance a box's piece count is held against.
+// database of the engine under test: deboning weighings and carcasses entered, stock entries of the product,
+// of its group and of its compositions out, and the balance a box's piece count is held against.
 #include "../db/engine_under_test.h"
 #include "db/plant_schema.h"
 #include "db/query.h"
@@ -31,7 +31,8 @@ const char* const kFixture[] = {
     "(id_familia_composicao_produto, id_familia, sequencial_produto, id_grupo) values "
     "(1, 1, 101, 2), (2, 2, 101, 2), (3, 1, 101, 3), (4, 1, 401, 1), (5, 2, 401, 1), (6, 1, 402, 1)",
     "insert into zolta_pcp.tabela_pcp (id_tabela_pcp, codigo_empresa, id_linha_producao, "
-    "data_programacao) values (1, 1, 1, to_date('15/03/2023', 'DD/MM/YYYY')), (2, 1, 2, to_date('15/03/2023', 'DD/MM/YYYY')),\n"
+    "data_programacao) values (1, 1, 1, to_date('15/03/2023', 'DD/MM/YYYY')), (2, 1, 2, "
+    "to_date('15/03/2023', 'DD/MM/YYYY')),\n"
     "(3, 1, 3, to_date('15/03/2023', 'DD/MM/YYYY')), (4, 1, 1, to_date('16/03/2023', 'DD/MM/YYYY'))",
 
     // Deboning weighings: order 1 has 20 (15 of raw material 501 of group 1, 4 of 502 of another
@@ -42,7 +43,8 @@ const char* const kFixture[] = {
     // Slaughter: for company 1 on day 45000, lots 11 and 12 with carcasses EX x3, NR x2, 'XX' and one
     // not classified (7 in all); another day's and another company's carcasses beside them.
     "insert into zolta_pec.ordem_compra_gado (id_ordem_compra_gado, codigo_empresa, data_abate) values "
-    "(1, 1, to_date('15/03/2023', 'DD/MM/YYYY')), (2, 1, to_date('16/03/2023', 'DD/MM/YYYY')), (3, 2, to_date('15/03/2023', 'DD/MM/YYYY'))",
+    "(1, 1, to_date('15/03/2023', 'DD/MM/YYYY')), (2, 1, to_date('16/03/2023', 'DD/MM/YYYY')), (3, 2, "
+    "to_date('15/03/2023', 'DD/MM/YYYY'))",
     "insert into zolta_pec.lote_abate (id_lote_abate, id_ordem_compra_gado) values "
     "(11, 1), (12, 1), (21, 2), (31, 3)",
     "insert into zolta_pec.registro_abate (id_registro_abate, id_lote_abate) values "
