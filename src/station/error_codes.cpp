@@ -97,7 +97,9 @@ QString sqlTabelaErros() {
                 .arg(literal(linha.codigo), literal(linha.descricao), literal(linha.label1),
                      literal(linha.label2)));
     }
-    return QStringLiteral("select CODIGO, DESCRICAO, LABEL1, LABEL2 from (\n%1\n) order by ORDEM")
+    // The derived table is named: the plant's server requires it.
+    return QStringLiteral(
+               "select CODIGO, DESCRICAO, LABEL1, LABEL2 from (\n%1\n) TABELA_ERROS order by ORDEM")
         .arg(selects.join(QStringLiteral("\nunion all\n")));
 }
 

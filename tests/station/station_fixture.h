@@ -2,8 +2,8 @@
 // A station window on a fresh demo plant, and line equipment played by the test: each reading (or
 // acquisition error, or failure) the test queues is handed to the reading thread in turn.
 
-#include "../module/free_port.h"
 #include "../module/demo_plant.h"
+#include "../module/free_port.h"
 #include "db/errors.h"
 #include "module/database_services.h"
 #include "module/module_library.h"
@@ -83,12 +83,12 @@ private:
 // The demo plant attached as the module's connection, and a station window shown on it.
 class StationFixture {
 public:
-    explicit StationFixture(DemoPlant& plant) {
+    explicit StationFixture(DemoPlant& plant) : m_server(plant.server()), m_planta(plant.freshCopy()) {
         m_host = std::make_unique<db::TDatabase>(QStringLiteral("Host"));
-        m_host->open(plant.freshCopy());
+        m_host->open(m_planta);
         shell::Data_Base().attachHandle(m_host->hostConnection());
         // Each test writes its own day.
-        m_host->execute(QStringLiteral("delete from zolta_pcp.producao_automatica"));
+        host().execute(QStringLiteral("delete from zolta_pcp.producao_automatica"));
         equipamento = std::make_shared<EquipamentoDeTeste>();
     }
     ~StationFixture() {
@@ -108,11 +108,54 @@ public:
         janela->show();
         return *janela;
     }
-    db::TDatabase& host() { return *m_host; }
+    // The session the host handed over, as the station's threads use it: the test's statements see
+    // what the station sees (its clock, its role) and take their turn with the station's under the
+    // module's connection lock. A server session is one conversation at a time: a statement of the
+    // test sent while a reading thread waits for its own answer would garble both.
+    db::TDatabase& host() { return shell::Data_Base(); }
+    // The host program's own connection object, on the same session as the module's: a host goes on
+    // using it while the station runs (its status page reads the plant every few seconds).
+    db::TDatabase& conexaoDoHost() { return *m_host; }
+    // Where the plant is: a file path, or a server URL.
+    const QString& planta() const { return m_planta; }
+    // For what only the plant's owner may do to its structure (drop or rename a table, add a
+    // trigger): on the file the host's connection itself; on the server a session of its own as the
+    // cluster's login, since the module's session works under the station's role.
+    db::TDatabase& dono() {
+        if (!m_server)
+            return host();
+        if (!m_dono) {
+            m_dono = std::make_unique<db::TDatabase>(QStringLiteral("Dono"));
+            m_dono->open(m_planta);
+        }
+        return *m_dono;
+    }
+    // Makes every insert into `tabela` (those that meet `condicao`, when given) fail with "disco
+    // cheio", as a database that refuses a write for itself.
+    void falharAoInserir(const QString& tabela, const QString& condicao = QString()) {
+        const QString nome = QStringLiteral("falha_") + tabela.section(QLatin1Char('.'), -1);
+        if (!m_server) {
+            host().execute(
+                QStringLiteral("create trigger zolta_pcp.%1 before insert on %2 %3 "
+                               "begin select raise(abort, 'disco cheio'); end")
+                    .arg(nome, tabela, condicao.isEmpty() ? QString() : QStringLiteral("when ") + condicao));
+            return;
+        }
+        dono().execute(QStringLiteral("create function zolta_pcp.%1() returns trigger language plpgsql as "
+                                      "$$ begin raise exception 'disco cheio'; end $$")
+                           .arg(nome));
+        dono().execute(QStringLiteral("create trigger %1 before insert on %2 for each row %3 "
+                                      "execute function zolta_pcp.%1()")
+                           .arg(nome, tabela,
+                                condicao.isEmpty() ? QString() : QStringLiteral("when (%1)").arg(condicao)));
+    }
 
     std::shared_ptr<EquipamentoDeTeste> equipamento;
     QPointer<station::TF_ProducaoAutomatizada> janela;
 
 private:
+    bool m_server;
+    QString m_planta;
     std::unique_ptr<db::TDatabase> m_host;
+    std::unique_ptr<db::TDatabase> m_dono;
 };

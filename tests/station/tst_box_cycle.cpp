@@ -414,23 +414,29 @@ private slots:
     // box number, no lot weight) but the failure record of the turn, which names no stock entry, so
     // the pre-label is not taken for a used one when the line sends the box again.
     void aFailureInsideTheBoxKeepsNothingOfIt_data() {
-        QTest::addColumn<QStringList>("falha");
+        QTest::addColumn<QStringList>("preparo");
+        QTest::addColumn<QString>("tabelaQueFalha"); // its inserts that meet the condition fail
+        QTest::addColumn<QString>("condicao");
         QTest::newRow("the production record cannot be written")
-            << QStringList{"create trigger zolta_pcp.falha_registro before insert on "
-                           "zolta_pcp.producao_automatica when new.mensagem_erro = 'Gerado Lote Entrada' "
-                           "begin select raise(abort, 'disco cheio'); end"};
-        QTest::newRow("no box number: the line has no factory code") << QStringList{
-            "update zolta_pcp.parametro_numero_etiqueta set imprime_empresa = 1",
-            "update zolta_pcp.linha_producao set codigo_fabrica = null where id_linha_producao = 3"};
+            << QStringList() << "zolta_pcp.producao_automatica"
+            << "new.mensagem_erro = 'Gerado Lote Entrada'";
+        QTest::newRow("no box number: the line has no factory code")
+            << QStringList{"update zolta_pcp.parametro_numero_etiqueta set imprime_empresa = 1",
+                           "update zolta_pcp.linha_producao set codigo_fabrica = null where "
+                           "id_linha_producao = 3"}
+            << QString() << QString();
     }
     void aFailureInsideTheBoxKeepsNothingOfIt() {
-        QFETCH(QStringList, falha);
-        for (const QString& sql : falha)
+        QFETCH(QStringList, preparo);
+        QFETCH(QString, tabelaQueFalha);
+        QFETCH(QString, condicao);
+        for (const QString& sql : preparo)
             executar(sql);
-        const qint64 caixasAntes =
-            valor(QStringLiteral(
-                      "select last_value from db_sequence where lower(name) = 'zolta_pcp.sq_numero_caixa'"))
-                .asInteger();
+        if (!tabelaQueFalha.isEmpty())
+            m_estacao->falharAoInserir(tabelaQueFalha, condicao);
+        const QString sequenciaCaixas = QStringLiteral("zolta_pcp.sq_numero_caixa");
+        const qint64 caixasAntes = 40;
+        m_plant.setSequence(m_estacao->host(), sequenciaCaixas, caixasAntes);
         iniciarNaLinhaTres();
         QPointer<TThreadLeitura> thread = m_estacao->janela->threadAtual();
         m_equipamento->enviar(leitura("1001", "100037", "12", "20800").toLatin1());
@@ -443,11 +449,11 @@ private slots:
         QCOMPARE(falhaDoTurno.mensagem, QString());
         QVERIFY(falhaDoTurno.loteEntrada.isNull());
         QCOMPARE(falhaDoTurno.preEtiqueta.asInteger(), 100037);
-        QCOMPARE(
-            valor(QStringLiteral(
-                      "select last_value from db_sequence where lower(name) = 'zolta_pcp.sq_numero_caixa'"))
-                .asInteger(),
-            caixasAntes);
+        // The box's one draw of the box sequence: on the file it went back with the box; a server's
+        // sequence (as the plant's original database's) never gives a value back, so that number is
+        // skipped, never given twice.
+        QCOMPARE(m_plant.sequenceValue(m_estacao->host(), sequenciaCaixas),
+                 m_plant.server() ? caixasAntes + 1 : caixasAntes);
         QVERIFY(m_equipamento->respostas().isEmpty()); // nothing told to the line
     }
 
@@ -548,9 +554,7 @@ private slots:
             fabrica.isNull()
                 ? QStringLiteral("update zolta_pcp.linha_producao set codigo_fabrica = null")
                 : QStringLiteral("update zolta_pcp.linha_producao set codigo_fabrica = '%1'").arg(fabrica));
-        executar(QStringLiteral(
-                     "update db_sequence set last_value = %1 where lower(name) = 'zolta_pcp.sq_numero_caixa'")
-                     .arg(sequencia - 1));
+        m_plant.setSequence(m_estacao->host(), QStringLiteral("zolta_pcp.sq_numero_caixa"), sequencia - 1);
         QCOMPARE(records::GeraNumeroCaixa(3), esperado);
         // The sequence value is taken whether or not the number could be made.
         QCOMPARE(shell::ProximoSequencial(QStringLiteral("ZOLTA_PCP.SQ_NUMERO_CAIXA")),

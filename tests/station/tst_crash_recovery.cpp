@@ -1,13 +1,13 @@
-// The station killed (SIGKILL) at many moments of a stream of boxes on a real plant file, and started
-// again on the same file each time, while the line equipment sends again the reading whose answer it
-// lost, as real equipment does after a restart. Wherever a kill falls, the plant must stay whole:
-// every stock entry with its one production record, no pre-label stocked twice, every separation lot
-// weighing what its pre-labels weigh, every sample with its record, and every answer the line got
-// true to what the plant holds.
+// The station killed (SIGKILL) at many moments of a stream of boxes on a real plant database (a file,
+// or a PostgreSQL server), and started again on the same database each time, while the line
+// equipment sends again the reading whose answer it lost, as real equipment does after a restart.
+// Wherever a kill falls, the plant must stay whole: every stock entry with its one production record,
+// no pre-label stocked twice, every separation lot weighing what its pre-labels weigh, every sample
+// with its record, and every answer the line got true to what the plant holds.
 #include "common/code_page.h"
 #include "db/database.h"
-#include "free_port.h"
 #include "demo_plant.h"
+#include "free_port.h"
 #include "simulated_equipment.h"
 
 #include <QDeadlineTimer>
@@ -214,16 +214,21 @@ class TestCrashRecovery : public QObject {
 
     // What the plant must hold whatever moment the kills fell on; `respostas` is the last answer the
     // line got to each box.
-    static QStringList conferirPlanta(const QString& caminho, const QList<Caixa>& caixas,
+    static QStringList conferirPlanta(const QString& caminho, bool servidor, const QList<Caixa>& caixas,
                                       const QHash<QString, QString>& respostas) {
         db::TDatabase banco(QStringLiteral("Conferencia"));
         banco.open(caminho, db::TDatabase::OpenMode::ReadOnly);
         QStringList problemas;
 
-        const Linhas integridade = banco.execute(QStringLiteral("pragma integrity_check")).rows;
-        if (integridade.size() != 1 || integridade[0][0].asString() != u"ok")
-            return {QStringLiteral("integrity_check: ") +
-                    linhas(banco, QStringLiteral("pragma integrity_check")).join(QStringLiteral("; "))};
+        // The file itself must be whole after any kill. A server's storage is the server's own
+        // (a killed client only ends its session): what it must keep whole are the boxes, which the
+        // plant's invariants below check on either engine.
+        if (!servidor) {
+            const Linhas integridade = banco.execute(QStringLiteral("pragma integrity_check")).rows;
+            if (integridade.size() != 1 || integridade[0][0].asString() != u"ok")
+                return {QStringLiteral("integrity_check: ") +
+                        linhas(banco, QStringLiteral("pragma integrity_check")).join(QStringLiteral("; "))};
+        }
 
         conferir(problemas,
                  QStringLiteral("stock entries without exactly one record, 'Gerado Lote Entrada' "
@@ -448,7 +453,7 @@ private slots:
                      QStringLiteral("the stream stopped at box %1 of %2\n").arg(proxima).arg(caixas.size()) +
                      estacao.finalDoLog()));
         QVERIFY2(mortes >= 25, qPrintable(QString::number(mortes)));
-        problemas += conferirPlanta(caminho, caixas, respostas);
+        problemas += conferirPlanta(caminho, m_plant.server(), caixas, respostas);
         QVERIFY2(problemas.isEmpty(), qPrintable(problemas.join(u'\n')));
     }
 };

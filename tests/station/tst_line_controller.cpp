@@ -284,7 +284,8 @@ private slots:
     void aRunEndedByAnErrorTellsTheController() {
         QVERIFY(iniciar());
         QTRY_COMPARE_WITH_TIMEOUT(m_controlador->dsr(), QStringLiteral("1"), 10000);
-        executar(QStringLiteral("alter table zolta_pcp.producao_automatica rename to producao_guardada"));
+        m_estacao->dono().execute(
+            QStringLiteral("alter table zolta_pcp.producao_automatica rename to producao_guardada"));
         m_controlador->carregar(leituraDaCaixa(100008), {{0, std::string("A")}});
         m_controlador->levantarDtr();
         QTRY_VERIFY_WITH_TIMEOUT(!janela().emExecucao(), 10000);
@@ -317,7 +318,7 @@ private slots:
 
     // What keeps the station from starting on the line, and what only fails a tag.
     void setUpFailures_data() {
-        QTest::addColumn<QString>("preparo");
+        QTest::addColumn<QString>("preparo"); // statements, ';'-separated
         QTest::addColumn<bool>("semBiblioteca");
         QTest::addColumn<QString>("registro"); // the error record left, if any
         QTest::addColumn<QString>("aviso");    // the warning box shown, if any
@@ -325,8 +326,9 @@ private slots:
         QTest::newRow("library file missing")
             << QString() << true << station::ERROR_9994 << QString() << false;
         QTest::newRow("no tag parameters for the workstation")
-            << QStringLiteral("delete from zolta_pcp.parametro_balanca") << false << QString()
-            << QStringLiteral(".:: Advertência ::. | ") + station::ERROR_9995 << false;
+            << QStringLiteral("delete from zolta_pcp.parametro_balanca_item;"
+                              "delete from zolta_pcp.parametro_balanca")
+            << false << QString() << QStringLiteral(".:: Advertência ::. | ") + station::ERROR_9995 << false;
         QTest::newRow("controller not reachable")
             << QStringLiteral(
                    "update zolta_pcp.parametro_balanca set plc_tag_server = 'opc.tcp://127.0.0.1:1'")
@@ -341,8 +343,8 @@ private slots:
         QFETCH(QString, registro);
         QFETCH(QString, aviso);
         QFETCH(bool, executando);
-        if (!preparo.isEmpty())
-            executar(preparo);
+        for (const QString& sql : preparo.split(QLatin1Char(';'), Qt::SkipEmptyParts))
+            executar(sql);
         QTemporaryDir pastaVazia;
         station::TFabricaAquisicao fabrica;
         if (semBiblioteca)

@@ -170,9 +170,7 @@ private slots:
         shell::CarregarModulo();
     }
     void cleanupTestCase() { shell::LiberarModulo(); }
-    void init() {
-        abrirPlanta();
-    }
+    void init() { abrirPlanta(); }
     void cleanup() { fecharPlanta(); }
 
     void lotsAndSamples_data() {
@@ -424,9 +422,7 @@ private slots:
 
     void aFailureWhileOpeningALotKeepsTheCurrentOne() {
         preparar(kSemAmostras + loteComCaixas(1, 500, 3, vezes(24, 20), 3));
-        executar(
-            QStringLiteral("create trigger zolta_pcp.falha_lote before insert on zolta_pcp.lote_separacao "
-                           "begin select raise(abort, 'disco cheio'); end"));
+        m_estacao->falharAoInserir(QStringLiteral("zolta_pcp.lote_separacao"));
         iniciarNaLinhaTres();
         QPointer<TThreadLeitura> thread = m_estacao->janela->threadAtual();
         m_equipamento->enviar(caixa(100025, 25).toLatin1());

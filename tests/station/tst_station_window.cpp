@@ -121,7 +121,8 @@ private slots:
         QCOMPARE(janela.Q_Processo.recordCount(), 1);
         QCOMPARE(janela.Q_ValidaTodasLinhasAplipack.recordCount(), 1);
         QCOMPARE(janela.Q_ValidaTodasLinhasAplipack.fieldByName("ID_LINHA_PRODUCAO").asInteger(), 2);
-        QCOMPARE(janela.Q_Parametros.fieldByName("hora_inicio_dia").asString(), QStringLiteral("00:00")); // the test plant's
+        QCOMPARE(janela.Q_Parametros.fieldByName("hora_inicio_dia").asString(),
+                 QStringLiteral("00:00")); // the test plant's
         QCOMPARE(janela.Q_ParametrosProducao.fieldByName("PORTA_IMPRESSORA_1").asString(),
                  QStringLiteral("/tmp/zolta_demo_impressora_1.prn"));
 
@@ -267,6 +268,46 @@ private slots:
         janela.btnInicio->click();
     }
 
+    // The host goes on using its own connection object on the session it handed over while the
+    // reading thread records boxes: each of its statements takes its turn with the station's instead
+    // of talking over them, so every one is answered and every box is recorded.
+    void theHostsOwnStatementsTakeTheirTurnWithTheStations() {
+        TF_ProducaoAutomatizada& janela = abrir();
+        db::TDatabase& host = m_estacao->conexaoDoHost();
+        // A server session answers one statement at a time: two connection objects on it must take
+        // their turns under one lock (the file's connection serializes its calls by itself).
+        const bool umaSoTrava = &host.mutex() == &shell::Data_Base().mutex();
+        if (m_plant.server() && !umaSoTrava) {
+            QEXPECT_FAIL("", "the database layer gives each connection object on a session a lock of its own",
+                         Abort);
+            QVERIFY(umaSoTrava);
+        }
+        janela.DBLookupComboBox1->setCurrentIndex(1); // line 2, which prints no error labels
+        constexpr qint64 kCaixas = 100;
+        for (qint64 i = 0; i < kCaixas; ++i)
+            m_estacao->equipamento->enfileirar({QString(), ERROR_0024});
+        QPointer<TThreadLeitura> thread(iniciar(janela));
+        qint64 gravadas = 0;
+        QString falha;
+        while (gravadas < kCaixas && falha.isEmpty() && thread && !thread->vErroThread()) {
+            try {
+                gravadas = host.execute(QStringLiteral("select count(*) from zolta_pcp.producao_automatica "
+                                                       "where mensagem_erro = :mensagem"),
+                                        {{QStringLiteral("mensagem"), db::Value(ERROR_0024)}})
+                               .rows.at(0)
+                               .at(0)
+                               .asInteger();
+            } catch (const std::exception& erro) {
+                falha = QString::fromUtf8(erro.what());
+            }
+            QCoreApplication::processEvents();
+        }
+        QVERIFY2(falha.isEmpty(), qPrintable(falha));
+        QCOMPARE(gravadas, kCaixas);
+        QVERIFY(thread && !thread->vErroThread());
+        janela.btnInicio->click();
+    }
+
     void anAcquisitionErrorIsARejectedBoxOfTheWindowsLine() {
         TF_ProducaoAutomatizada& janela = abrir();
         janela.DBLookupComboBox1->setCurrentIndex(2); // line 3
@@ -316,7 +357,7 @@ private slots:
         janela.cbMonitorar->click();
         QPointer<TThreadLeitura> vigia(iniciar(janela));
         // The table the turn writes to goes away while the thread waits for equipment.
-        m_estacao->host().execute(
+        m_estacao->dono().execute(
             "alter table zolta_pcp.producao_automatica rename to producao_automatica_fora");
         m_estacao->equipamento->enfileirar({QString(), ERROR_0002});
         QTRY_VERIFY(vigia.isNull());
@@ -679,10 +720,15 @@ private slots:
         QVERIFY(grade->canFetchMore({}));
         QString mostrado;
         {
-            // The records' table is gone when the view asks for more.
-            host.execute("alter table zolta_pcp.producao_automatica rename to zolta_pcp__fora");
+            // The records' table is gone when the view asks for more. (A table renamed stays in its
+            // schema on the server; the file has no schemas, its names carry them.)
+            db::TDatabase& dono = m_estacao->dono();
+            dono.execute("alter table zolta_pcp.producao_automatica rename to producao_automatica_fora");
             const auto devolver = qScopeGuard([&] {
-                host.execute("alter table zolta_pcp__fora rename to zolta_pcp__producao_automatica");
+                dono.execute(m_plant.server() ? "alter table zolta_pcp.producao_automatica_fora "
+                                                "rename to producao_automatica"
+                                              : "alter table producao_automatica_fora "
+                                                "rename to zolta_pcp__producao_automatica");
             });
             shell::setApplicationExceptionHandler(
                 [&](QObject*, const QString& mensagem) { mostrado = mensagem; });

@@ -1,6 +1,7 @@
 // The line with nobody at the keyboard: a label printer that is down and comes back, and a plant
 // database another program keeps locked. The station runs on demo line 03 with its line equipment
-// simulated over a real loopback socket; the database is a real file locked by a second connection.
+// simulated over a real loopback socket; the plant database (a real file, or a real server) is locked
+// by a second connection.
 #include "../labels/raw_listener.h"
 #include "labels/label_generator.h"
 #include "line_three_station.h"
@@ -15,12 +16,23 @@ using namespace station;
 
 namespace {
 
-// A second connection to the plant file that holds it locked, as another program's long write.
+// A second connection to the plant that holds it locked, as another program's long write: the file
+// locked whole; on the server every table of the plant, in one open transaction (the cluster's login
+// may lock them all).
 class TravaDoBanco {
 public:
-    explicit TravaDoBanco(const QString& arquivo) : m_banco(QStringLiteral("Trava")) {
-        m_banco.open(arquivo);
-        m_banco.execute(QStringLiteral("begin exclusive"));
+    TravaDoBanco(const QString& planta, bool servidor) : m_banco(QStringLiteral("Trava")) {
+        m_banco.open(planta);
+        if (!servidor) {
+            m_banco.execute(QStringLiteral("begin exclusive"));
+            return;
+        }
+        m_banco.execute(QStringLiteral("begin"));
+        m_banco.execute(QStringLiteral(
+            "do $$ declare t record; begin "
+            "for t in select schemaname, tablename from pg_tables where schemaname like 'zolta%' loop "
+            "execute format('lock table %I.%I in access exclusive mode', t.schemaname, t.tablename); "
+            "end loop; end $$"));
     }
     ~TravaDoBanco() { soltar(); }
     void soltar() {
@@ -157,7 +169,7 @@ private slots:
         RawListener impressora;
         executar(QStringLiteral("update zolta_pcp.parametro_balanca set porta_impressora_1 = '%1'")
                      .arg(impressora.url()));
-        executar(QStringLiteral("drop table zolta_pcp.etiqueta_caixa_pendente"));
+        m_estacao->dono().execute(QStringLiteral("drop table zolta_pcp.etiqueta_caixa_pendente"));
         iniciarNaLinhaTres();
         QCOMPARE(enviar(leitura("1001", "100037", "12", "20800")), QStringLiteral("200: Transação OK"));
         QCOMPARE(ultimo().mensagem, kAceita);
@@ -173,11 +185,9 @@ private slots:
         qputenv("STATION_DB_STALL_SECONDS", "30");
         iniciarNaLinhaTres();
         TF_ProducaoAutomatizada& janela = *m_estacao->janela;
-        const QString arquivo =
-            valor(QStringLiteral("select file from pragma_database_list where name = 'main'")).asString();
 
         {
-            TravaDoBanco trava(arquivo);
+            TravaDoBanco trava(m_estacao->planta(), m_plant.server());
             m_equipamento->enviar(leitura("1001", "100037", "12", "20800").toLatin1());
             QTRY_VERIFY_WITH_TIMEOUT(
                 janela.edtprogresso->text().startsWith(QStringLiteral("Banco de dados indisponível")), 10000);
@@ -195,7 +205,7 @@ private slots:
         iniciarNaLinhaTres();
         const QString abandonada = leitura("1001", "100038", "12", "20900");
         {
-            TravaDoBanco trava(arquivo);
+            TravaDoBanco trava(m_estacao->planta(), m_plant.server());
             const QString resposta = enviar(abandonada);
             QVERIFY2(
                 resposta.startsWith(QStringLiteral("400: Banco de dados indisponível: caixa não gravada")),
