@@ -9,6 +9,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <map>
 
 namespace db {
 
@@ -16,6 +17,20 @@ namespace {
 // Every connection object alive in the process, newest last, for lookups by name.
 std::mutex g_databasesMutex;
 std::vector<TDatabase*> g_databases;
+// The lock of each session in use, by native handle (under g_databasesMutex).
+std::map<void*, std::weak_ptr<std::recursive_mutex>> g_sessionLocks;
+
+std::shared_ptr<std::recursive_mutex> sessionLockOf(void* handle) {
+    std::lock_guard lock(g_databasesMutex);
+    std::erase_if(g_sessionLocks, [](const auto& entry) { return entry.second.expired(); });
+    std::weak_ptr<std::recursive_mutex>& known = g_sessionLocks[handle];
+    std::shared_ptr<std::recursive_mutex> session = known.lock();
+    if (!session) {
+        session = std::make_shared<std::recursive_mutex>();
+        known = session;
+    }
+    return session;
+}
 } // namespace
 
 TDatabase::TDatabase(const QString& databaseName) : m_databaseName(databaseName) {
@@ -44,8 +59,14 @@ void TDatabase::closeDatasets() {
     ++*m_generation;
 }
 
-void TDatabase::enableRole(const QString& role, const QString& password) {
+std::shared_ptr<std::recursive_mutex> TDatabase::sessionLock() const {
     std::lock_guard lock(m_mutex);
+    return m_session;
+}
+
+void TDatabase::enableRole(const QString& role, const QString& password) {
+    const auto session = sessionLock();
+    std::scoped_lock lock(*session, m_mutex);
     engine().enableRole(role, password);
 }
 
@@ -79,6 +100,7 @@ void TDatabase::attachEngine(std::unique_ptr<Engine> engine, const StationHostCo
     close();
     m_engine = std::move(engine);
     m_connection = connection;
+    m_session = sessionLockOf(connection.handle);
     // A connection the engine opens again is a new session: its set-up runs again.
     m_engine->setReopenedHandler([this] {
         if (m_afterConnect)
@@ -150,10 +172,13 @@ void TDatabase::open(const QString& database, OpenMode mode) {
 }
 
 void TDatabase::close() {
-    std::lock_guard lock(m_mutex);
+    // Waits for a statement another object runs on the same session.
+    const auto session = sessionLock();
+    std::scoped_lock lock(*session, m_mutex);
     ++*m_generation;
     m_engine.reset();
     m_connection = {0, nullptr};
+    m_session = std::make_shared<std::recursive_mutex>();
     m_blockDepth = 0;
 }
 
@@ -174,18 +199,21 @@ Engine& TDatabase::engine() {
 }
 
 ResultSet TDatabase::execute(const QString& statement, const std::vector<BoundParameter>& parameters) {
-    std::lock_guard lock(m_mutex);
+    const auto session = sessionLock();
+    std::scoped_lock lock(*session, m_mutex);
     return engine().execute(statement, parameters);
 }
 
 void TDatabase::executeScript(const QString& script, const std::vector<BoundParameter>& parameters) {
-    std::lock_guard lock(m_mutex);
+    const auto session = sessionLock();
+    std::scoped_lock lock(*session, m_mutex);
     for (const QString& statement : dialect::splitStatements(script))
         engine().execute(statement, parameters);
 }
 
 void TDatabase::runBlock(const std::function<void()>& work) {
-    std::lock_guard lock(m_mutex);
+    const auto session = sessionLock();
+    std::scoped_lock lock(*session, m_mutex);
     Engine& current = engine();
     // The outermost block is a transaction; a nested one is a savepoint inside it, so that a nested
     // block that fails leaves nothing of itself behind even when its caller goes on.
@@ -220,7 +248,8 @@ void TDatabase::runBlock(const std::function<void()>& work) {
 }
 
 void TDatabase::lockUntilCommit(const QString& key) {
-    std::lock_guard lock(m_mutex);
+    const auto session = sessionLock();
+    std::scoped_lock lock(*session, m_mutex);
     if (m_blockDepth == 0)
         throw DatabaseError(QStringLiteral("Bloqueio %1 pedido fora de uma transação").arg(key));
     engine().lockUntilCommit(key);

@@ -76,14 +76,20 @@ public:
     static TDatabase& byName(const QString& databaseName);
 
     Engine& engine();
-    std::recursive_mutex& mutex() { return m_mutex; }
+    // The lock of the session this object is attached to: every connection object on the same native
+    // handle (the host's and the module's) shares it, since a session runs one statement at a time.
+    std::recursive_mutex& mutex() { return *sessionLock(); }
 
 private:
     // The engine owns the handle when it opened it; an adopted handle stays the host's.
     void attachEngine(std::unique_ptr<Engine> engine, const StationHostConnection& connection);
+    std::shared_ptr<std::recursive_mutex> sessionLock() const;
 
     QString m_databaseName;
+    // Guards this object's own state (engine, parameters, hook).
     mutable std::recursive_mutex m_mutex;
+    // Taken with m_mutex by every statement: shared with the other objects on the same session.
+    std::shared_ptr<std::recursive_mutex> m_session = std::make_shared<std::recursive_mutex>();
     QStringList m_params;
     std::function<void(TDatabase&)> m_afterConnect;
     std::unique_ptr<Engine> m_engine;

@@ -55,9 +55,12 @@ public:
     }
     qint64 sequenceValue(db::TDatabase& database, const QString& sequence) const {
         const QString query =
-            server() ? QStringLiteral("select last_value from %1").arg(sequence)
-                     : QStringLiteral("select last_value from db_sequence where lower(name) = '%1'")
-                           .arg(sequence.toLower());
+            // A server sequence never drawn holds its first value, not yet given out.
+            server()
+                ? QStringLiteral("select case when is_called then last_value else last_value - 1 end from %1")
+                      .arg(sequence)
+                : QStringLiteral("select last_value from db_sequence where lower(name) = '%1'")
+                      .arg(sequence.toLower());
         return database.execute(query).rows.at(0).at(0).asInteger();
     }
 

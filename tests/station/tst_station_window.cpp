@@ -274,14 +274,9 @@ private slots:
     void theHostsOwnStatementsTakeTheirTurnWithTheStations() {
         TF_ProducaoAutomatizada& janela = abrir();
         db::TDatabase& host = m_estacao->conexaoDoHost();
-        // A server session answers one statement at a time: two connection objects on it must take
-        // their turns under one lock (the file's connection serializes its calls by itself).
-        const bool umaSoTrava = &host.mutex() == &shell::Data_Base().mutex();
-        if (m_plant.server() && !umaSoTrava) {
-            QEXPECT_FAIL("", "the database layer gives each connection object on a session a lock of its own",
-                         Abort);
-            QVERIFY(umaSoTrava);
-        }
+        // A server session answers one statement at a time: both connection objects on it take their
+        // turns under one lock (the file's connection serializes its calls by itself).
+        QCOMPARE(&host.mutex(), &shell::Data_Base().mutex());
         janela.DBLookupComboBox1->setCurrentIndex(1); // line 2, which prints no error labels
         constexpr qint64 kCaixas = 100;
         for (qint64 i = 0; i < kCaixas; ++i)
