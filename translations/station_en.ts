@@ -728,6 +728,22 @@
         <translation>Box number</translation>
     </message>
     <message>
+        <source>Reimprimir pendentes</source>
+        <translation>Reprint pending</translation>
+    </message>
+    <message>
+        <source>Reimprimir pendentes (%1)</source>
+        <translation>Reprint pending (%1)</translation>
+    </message>
+    <message>
+        <source>Etiquetas pendentes reimpressas: %1</source>
+        <translation>Pending labels reprinted: %1</translation>
+    </message>
+    <message>
+        <source>Etiquetas pendentes reimpressas: %1; continuam pendentes: %2 (%3)</source>
+        <translation>Pending labels reprinted: %1; still pending: %2 (%3)</translation>
+    </message>
+    <message>
         <source>Reimprimir etiqueta</source>
         <translation>Reprint label</translation>
     </message>

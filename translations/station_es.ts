@@ -728,6 +728,22 @@
         <translation>Número de la caja</translation>
     </message>
     <message>
+        <source>Reimprimir pendentes</source>
+        <translation>Reimprimir pendientes</translation>
+    </message>
+    <message>
+        <source>Reimprimir pendentes (%1)</source>
+        <translation>Reimprimir pendientes (%1)</translation>
+    </message>
+    <message>
+        <source>Etiquetas pendentes reimpressas: %1</source>
+        <translation>Etiquetas pendientes reimpresas: %1</translation>
+    </message>
+    <message>
+        <source>Etiquetas pendentes reimpressas: %1; continuam pendentes: %2 (%3)</source>
+        <translation>Etiquetas pendientes reimpresas: %1; siguen pendientes: %2 (%3)</translation>
+    </message>
+    <message>
         <source>Reimprimir etiqueta</source>
         <translation>Reimprimir etiqueta</translation>
     </message>

@@ -56,13 +56,14 @@ struct Options {
     QString user;
     bool modal = false;
     int runForSeconds = 0;
-    QString line;         // the production line to select, by its id
-    bool start = false;   // press the start button once the window is open
-    QString screenshot;   // where to save a picture of the window before it closes
-    bool summary = false; // sum up the production records of the run once it ends
-    QString reprint;      // the box number whose pending label to print again
-    bool service = false; // run until SIGTERM or SIGINT, under a service manager or not
-    QString status;       // where the status page listens (address:port), if anywhere
+    QString line;                // the production line to select, by its id
+    bool start = false;          // press the start button once the window is open
+    QString screenshot;          // where to save a picture of the window before it closes
+    bool summary = false;        // sum up the production records of the run once it ends
+    QString reprint;             // the box number whose pending label to print again
+    bool reprintPending = false; // print again every pending label of the workstation
+    bool service = false;        // run until SIGTERM or SIGINT, under a service manager or not
+    QString status;              // where the status page listens (address:port), if anywhere
 };
 
 void printError(const QString& text) {
@@ -156,6 +157,11 @@ bool parseOptions(const QApplication& app, Options& options) {
         QStringLiteral("Reimprime a etiqueta pendente desta caixa na impressora da estação; sem --start "
                        "nem --run-for, a estação fecha quando a reimpressão termina."),
         QStringLiteral("número"));
+    const QCommandLineOption reprintPending(
+        QStringLiteral("reprint-pending"),
+        QStringLiteral("Reimprime, uma após a outra, todas as etiquetas pendentes da estação na sua "
+                       "impressora; sem --start nem --run-for, a estação fecha quando a reimpressão "
+                       "termina."));
     const QCommandLineOption service(
         QStringLiteral("service"),
         QStringLiteral("Executa como serviço: até SIGTERM ou SIGINT, que param a estação depois da caixa em "
@@ -171,7 +177,7 @@ bool parseOptions(const QApplication& app, Options& options) {
                        "por exemplo 127.0.0.1:47180."),
         QStringLiteral("endereço:porta"));
     parser.addOptions({database, company, language, workstation, user, modal, runFor, line, start, screenshot,
-                       summary, reprint, service, config, status});
+                       summary, reprint, reprintPending, service, config, status});
     parser.process(app);
     // The configuration file first; what the command line gives replaces it.
     QSettings file(parser.value(config), QSettings::IniFormat);
@@ -204,10 +210,14 @@ bool parseOptions(const QApplication& app, Options& options) {
         printError(QStringLiteral("Código de linha inválido: %1").arg(options.line));
         return false;
     }
-    options.start = flag(start, QStringLiteral("start"));
+    options.reprint = parser.value(reprint).trimmed();
+    options.reprintPending = parser.isSet(reprintPending);
+    // A reprint asked on the command line is a run of its own, beside the station the service runs:
+    // the configuration's start is the service's, only --start starts a line here.
+    const bool reprintAsked = !options.reprint.isEmpty() || options.reprintPending;
+    options.start = reprintAsked ? parser.isSet(start) : flag(start, QStringLiteral("start"));
     options.screenshot = parser.value(screenshot);
     options.summary = parser.isSet(summary);
-    options.reprint = parser.value(reprint).trimmed();
     bool ok = false;
     options.runForSeconds = parser.value(runFor).toInt(&ok);
     if (options.service && options.runForSeconds > 0) {
@@ -254,7 +264,15 @@ bool operateStation(QWidget* window, const Options& options) {
         lines->setCurrentIndex(index);
         std::printf("Linha selecionada: %s.\n", qUtf8Printable(lines->currentText()));
     }
-    if (!options.reprint.isEmpty()) {
+    if (options.reprintPending) {
+        auto* button = window->findChild<QPushButton*>(QStringLiteral("btnReimprimirPendentes"));
+        if (!button) {
+            printError(QStringLiteral("A janela da estação não oferece a reimpressão."));
+            return false;
+        }
+        std::printf("Reimpressão pedida: %s.\n", qUtf8Printable(button->text()));
+        button->click();
+    } else if (!options.reprint.isEmpty()) {
         auto* number = window->findChild<QLineEdit*>(QStringLiteral("edtCaixaReimpressao"));
         auto* button = window->findChild<QPushButton*>(QStringLiteral("btnReimprimir"));
         if (!number || !button) {
@@ -338,7 +356,8 @@ int main(int argc, char** argv) {
     if (options.service)
         supervisor.catchStopSignals();
     // A reprint alone closes the station itself once it is over.
-    const bool reprintOnly = !options.reprint.isEmpty() && !options.start && options.runForSeconds == 0;
+    const bool reprintAsked = !options.reprint.isEmpty() || options.reprintPending;
+    const bool reprintOnly = reprintAsked && !options.start && options.runForSeconds == 0;
     if (options.runForSeconds == 0 && !reprintOnly && !options.service &&
         QGuiApplication::platformName() == QLatin1String("offscreen")) {
         printError(QStringLiteral("Sem tela, ninguém poderia fechar a estação: informe --run-for."));
@@ -372,7 +391,7 @@ int main(int argc, char** argv) {
     if (QGuiApplication::platformName() == QLatin1String("offscreen"))
         answerer = std::make_unique<UnattendedAnswerer>();
     // The operator acts once the window is up (a message shown before it runs its own loop).
-    const bool operate = !options.line.isEmpty() || options.start || !options.reprint.isEmpty();
+    const bool operate = !options.line.isEmpty() || options.start || reprintAsked;
     bool operated = false;
     bool operationFailed = false;
     QTimer operatorTimer;
@@ -400,7 +419,9 @@ int main(int argc, char** argv) {
     QObject::connect(&reprintTimer, &QTimer::timeout, &app, [&] {
         QWidget* window = host::stationWindow();
         auto* button = window ? window->findChild<QPushButton*>(QStringLiteral("btnReimprimir")) : nullptr;
-        if (!operated || !button || !button->isEnabled())
+        auto* all =
+            window ? window->findChild<QPushButton*>(QStringLiteral("btnReimprimirPendentes")) : nullptr;
+        if (!operated || !button || !button->isEnabled() || !all || !all->isEnabled())
             return;
         reprintTimer.stop();
         if (auto* outcome = window->findChild<QLabel*>(QStringLiteral("lblReimpressao")))
@@ -409,7 +430,7 @@ int main(int argc, char** argv) {
         if (reprintOnly)
             window->close();
     });
-    if (!options.reprint.isEmpty())
+    if (reprintAsked)
         reprintTimer.start();
     if (options.runForSeconds > 0)
         QTimer::singleShot(options.runForSeconds * 1000, &app, [&options] {
@@ -473,12 +494,22 @@ int main(int argc, char** argv) {
                 errors ? qPrintable(QStringLiteral(" com %1 erro(s)").arg(errors)) : "");
     // The box's label is printed when its row is gone.
     bool labelStillPending = false;
-    if (!options.reprint.isEmpty()) {
+    if (reprintAsked) {
         try {
+            // The box's row, or (every pending label) the workstation's rows.
             db::TQuery pending(
-                &database, QStringLiteral("select count(*) pendentes from zolta_pcp.etiqueta_caixa_pendente "
-                                          "where numero_caixa = :numero_caixa"));
-            pending.paramByName(QStringLiteral("numero_caixa")).setAsString(options.reprint);
+                &database,
+                options.reprintPending
+                    ? QStringLiteral("select count(*) pendentes from zolta_pcp.etiqueta_caixa_pendente "
+                                     "where nome_terminal = :nome_terminal")
+                    : QStringLiteral("select count(*) pendentes from zolta_pcp.etiqueta_caixa_pendente "
+                                     "where numero_caixa = :numero_caixa"));
+            if (options.reprintPending)
+                pending.paramByName(QStringLiteral("nome_terminal"))
+                    .setAsString(options.workstation.isEmpty() ? db::defaultWorkstationName()
+                                                               : options.workstation.toUpper());
+            else
+                pending.paramByName(QStringLiteral("numero_caixa")).setAsString(options.reprint);
             pending.open();
             labelStillPending = pending.fieldByName(QStringLiteral("pendentes")).asInteger() > 0;
         } catch (const std::exception& e) {

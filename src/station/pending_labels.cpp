@@ -121,4 +121,17 @@ int ContarEtiquetasPendentes(db::TDatabase& banco, std::int64_t linha) {
     return static_cast<int>(consulta.fieldByName(QStringLiteral("pendentes")).asInteger());
 }
 
+std::vector<double> EtiquetasPendentesDaEstacao(db::TDatabase& banco, const QString& estacao) {
+    db::TQuery consulta(&banco, QStringLiteral("select id_lote_entrada\n"
+                                               "  from zolta_pcp.etiqueta_caixa_pendente\n"
+                                               " where nome_terminal = :nome_terminal\n"
+                                               " order by id_lote_entrada"));
+    consulta.paramByName(QStringLiteral("nome_terminal")).setAsString(estacao);
+    consulta.open();
+    std::vector<double> lotes;
+    for (consulta.first(); !consulta.eof(); consulta.next())
+        lotes.push_back(consulta.fieldByName(QStringLiteral("id_lote_entrada")).asFloat());
+    return lotes;
+}
+
 } // namespace station

@@ -9,6 +9,7 @@
 
 #include <QString>
 #include <optional>
+#include <vector>
 
 namespace labels {
 class TConclusaoGeracao;
@@ -52,5 +53,7 @@ bool RegistrarImpressao(db::TDatabase& banco, double idLoteEntrada,
 QString motivoDaFalha(const labels::TConclusaoGeracao& conclusao);
 // How many labels are pending: of a line (0: of every line).
 int ContarEtiquetasPendentes(db::TDatabase& banco, std::int64_t linha);
+// The stock entries whose labels a workstation asked for and are pending, oldest first.
+std::vector<double> EtiquetasPendentesDaEstacao(db::TDatabase& banco, const QString& estacao);
 
 } // namespace station

@@ -16,7 +16,6 @@
 #include "station/supplier_modes.h"
 
 #include <QApplication>
-#include <QLoggingCategory>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -27,6 +26,7 @@
 #include <QIODevice>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLoggingCategory>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScopeGuard>
@@ -35,6 +35,7 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <cmath>
 
 namespace station {
@@ -228,6 +229,9 @@ void TF_ProducaoAutomatizada::criarControles() {
     btnReimprimir = new QPushButton(pnLegenda);
     btnReimprimir->setObjectName(QStringLiteral("btnReimprimir"));
     legenda->addWidget(btnReimprimir);
+    btnReimprimirPendentes = new QPushButton(pnLegenda);
+    btnReimprimirPendentes->setObjectName(QStringLiteral("btnReimprimirPendentes"));
+    legenda->addWidget(btnReimprimirPendentes);
     lblReimpressao = new QLabel(pnLegenda);
     lblReimpressao->setObjectName(QStringLiteral("lblReimpressao"));
     legenda->addWidget(lblReimpressao);
@@ -266,6 +270,8 @@ void TF_ProducaoAutomatizada::criarControles() {
     connect(btnTabelaErros, &QToolButton::clicked, this, guardado([this] { btnTabelaErrosClick(); }));
     connect(cbMonitorar, &QCheckBox::clicked, this, guardado([this] { cbMonitorarClick(); }));
     connect(btnReimprimir, &QPushButton::clicked, this, guardado([this] { btnReimprimirClick(); }));
+    connect(btnReimprimirPendentes, &QPushButton::clicked, this,
+            guardado([this] { btnReimprimirPendentesClick(); }));
     connect(edtCaixaReimpressao, &QLineEdit::returnPressed, this, guardado([this] { btnReimprimirClick(); }));
     connect(m_timerReimpressao, &QTimer::timeout, this, guardado([this] { concluirReimpressao(); }));
     // A row whose label is pending offers its box for the reprint.
@@ -305,6 +311,7 @@ void TF_ProducaoAutomatizada::retranslateUi() {
     lblEtiquetaPendente->setText(tr("Etiqueta não impressa"));
     edtCaixaReimpressao->setPlaceholderText(tr("Número da caixa"));
     btnReimprimir->setText(tr("Reimprimir etiqueta"));
+    btnReimprimirPendentes->setText(tr("Reimprimir pendentes"));
     cbMonitorar->setText(tr("Monitorar"));
     btnInicio->setText(m_emExecucao ? textoBotaoParar() : textoBotaoIniciar());
     cxGrid1DBTableView1->retraduzir();
@@ -516,10 +523,12 @@ void TF_ProducaoAutomatizada::AtualizaEtiquetasPendentes() {
     paleta.setColor(QPalette::WindowText,
                     pendentes > 0 ? QColor(Qt::red) : palette().color(QPalette::WindowText));
     lblEtiquetasPendentes->setPalette(paleta);
+    const auto daEstacao = EtiquetasPendentesDaEstacao(shell::Data_Base(), shell::NomeEstacao()).size();
+    btnReimprimirPendentes->setText(tr("Reimprimir pendentes (%1)").arg(daEstacao));
 }
 
 void TF_ProducaoAutomatizada::btnReimprimirClick() {
-    if (m_reimpressao)
+    if (reimprimindo())
         return; // one at a time: the button is back once this one is over
     const QString numero = edtCaixaReimpressao->text().trimmed();
     if (numero.isEmpty()) {
@@ -537,25 +546,80 @@ void TF_ProducaoAutomatizada::btnReimprimirClick() {
         lblReimpressao->setText(tr("A caixa %1 não tem etiqueta pendente").arg(numero));
         return;
     }
-    // The station (or another window) may be printing it right now: one printing at a time.
-    if (!ReservarEtiquetaPendente(shell::Data_Base(), pendente->idLoteEntrada)) {
-        lblReimpressao->setText(tr("A etiqueta da caixa %1 já está sendo impressa").arg(numero));
+    if (const std::optional<QString> recusa = iniciarReimpressao(*pendente))
+        lblReimpressao->setText(*recusa);
+}
+
+void TF_ProducaoAutomatizada::btnReimprimirPendentesClick() {
+    if (reimprimindo())
         return;
+    m_filaReimpressao = EtiquetasPendentesDaEstacao(shell::Data_Base(), shell::NomeEstacao());
+    // Taken from the front, oldest first.
+    std::reverse(m_filaReimpressao.begin(), m_filaReimpressao.end());
+    m_reimprimindoPendentes = true;
+    m_pendentesReimpressas = 0;
+    m_pendentesNaoImpressas = 0;
+    m_ultimaFalhaReimpressao.clear();
+    btnReimprimir->setEnabled(false);
+    btnReimprimirPendentes->setEnabled(false);
+    Monitoragem(
+        QStringLiteral("Reimprimindo as etiquetas pendentes da estação: %1").arg(m_filaReimpressao.size()));
+    proximaPendente();
+}
+
+void TF_ProducaoAutomatizada::proximaPendente() {
+    while (!m_filaReimpressao.empty()) {
+        const double lote = m_filaReimpressao.back();
+        m_filaReimpressao.pop_back();
+        std::optional<TEtiquetaPendente> pendente;
+        try {
+            pendente = EtiquetaPendenteDoLote(shell::Data_Base(), lote);
+        } catch (const labels::ErroEtiqueta& erro) {
+            ++m_pendentesNaoImpressas; // its kept request cannot be read: it stays, for the log
+            m_ultimaFalhaReimpressao = erro.message();
+            continue;
+        }
+        if (!pendente)
+            continue; // printed meanwhile (by the station, or another window)
+        const std::optional<QString> recusa = iniciarReimpressao(*pendente);
+        if (!recusa)
+            return; // its end goes on with the next
+        // Held by a printing under way elsewhere: that one decides it.
     }
-    labels::TEtiqueta requisicao = pendente->requisicao;
+    m_reimprimindoPendentes = false;
+    const QString resultado = m_pendentesNaoImpressas == 0
+                                  ? tr("Etiquetas pendentes reimpressas: %1").arg(m_pendentesReimpressas)
+                                  : tr("Etiquetas pendentes reimpressas: %1; continuam pendentes: %2 (%3)")
+                                        .arg(m_pendentesReimpressas)
+                                        .arg(m_pendentesNaoImpressas)
+                                        .arg(m_ultimaFalhaReimpressao);
+    btnReimprimir->setEnabled(true);
+    btnReimprimirPendentes->setEnabled(true);
+    lblReimpressao->setText(resultado);
+    Monitoragem(resultado);
+    shell::guarded(this, [this] { btnatualizarClick(); });
+}
+
+std::optional<QString> TF_ProducaoAutomatizada::iniciarReimpressao(const TEtiquetaPendente& pendente) {
+    // The station (or another window) may be printing it right now: one printing at a time.
+    if (!ReservarEtiquetaPendente(shell::Data_Base(), pendente.idLoteEntrada))
+        return tr("A etiqueta da caixa %1 já está sendo impressa").arg(pendente.numeroCaixa);
+    labels::TEtiqueta requisicao = pendente.requisicao;
     // Printed where this workstation prints now.
     requisicao.portaImpressora =
         Q_ParametrosProducao.active() && !Q_ParametrosProducao.isEmpty()
             ? Q_ParametrosProducao.fieldByName(QStringLiteral("PORTA_IMPRESSORA_1")).asString()
             : requisicao.portaImpressora;
-    Monitoragem(QStringLiteral("Reimprimindo a etiqueta da caixa ") + numero);
+    Monitoragem(QStringLiteral("Reimprimindo a etiqueta da caixa ") + pendente.numeroCaixa);
     m_reimpressao =
         labels::TGeraEtiquetaTesteira::CriarEtq(requisicao, false, labels::TAvisosGeracao::SemEspera);
-    m_loteReimpressao = pendente->idLoteEntrada;
-    m_caixaReimpressao = numero;
+    m_loteReimpressao = pendente.idLoteEntrada;
+    m_caixaReimpressao = pendente.numeroCaixa;
     btnReimprimir->setEnabled(false);
-    lblReimpressao->setText(tr("Reimprimindo a etiqueta da caixa %1...").arg(numero));
+    btnReimprimirPendentes->setEnabled(false);
+    lblReimpressao->setText(tr("Reimprimindo a etiqueta da caixa %1...").arg(pendente.numeroCaixa));
     m_timerReimpressao->start();
+    return std::nullopt;
 }
 
 void TF_ProducaoAutomatizada::concluirReimpressao() {
@@ -563,20 +627,35 @@ void TF_ProducaoAutomatizada::concluirReimpressao() {
         return;
     m_timerReimpressao->stop();
     QString resultado;
+    bool impressa = false;
     try {
-        resultado = RegistrarImpressao(shell::Data_Base(), m_loteReimpressao, *m_reimpressao)
-                        ? tr("Etiqueta da caixa %1 reimpressa").arg(m_caixaReimpressao)
-                        : tr("Etiqueta da caixa %1 não impressa: %2")
-                              .arg(m_caixaReimpressao, motivoDaFalha(*m_reimpressao));
+        impressa = RegistrarImpressao(shell::Data_Base(), m_loteReimpressao, *m_reimpressao);
+        resultado = impressa ? tr("Etiqueta da caixa %1 reimpressa").arg(m_caixaReimpressao)
+                             : tr("Etiqueta da caixa %1 não impressa: %2")
+                                   .arg(m_caixaReimpressao, motivoDaFalha(*m_reimpressao));
     } catch (const std::exception& erro) {
         // The row stays held until its hold runs out; then it may be printed again.
         resultado = tr("Resultado da reimpressão da caixa %1 não registrado: %2")
                         .arg(m_caixaReimpressao, QString::fromUtf8(erro.what()));
     }
     m_reimpressao.reset();
-    btnReimprimir->setEnabled(true);
-    lblReimpressao->setText(resultado);
     Monitoragem(resultado);
+    if (m_reimprimindoPendentes) {
+        if (impressa) {
+            ++m_pendentesReimpressas;
+        } else {
+            // The printer that failed one would fail the rest the same way: they stay pending for
+            // the next reprint, instead of each waiting out the failure again.
+            m_pendentesNaoImpressas += 1 + static_cast<int>(m_filaReimpressao.size());
+            m_filaReimpressao.clear();
+            m_ultimaFalhaReimpressao = resultado;
+        }
+        shell::guarded(this, [this] { proximaPendente(); });
+        return;
+    }
+    btnReimprimir->setEnabled(true);
+    btnReimprimirPendentes->setEnabled(true);
+    lblReimpressao->setText(resultado);
     shell::guarded(this, [this] { btnatualizarClick(); });
 }
 

@@ -4,6 +4,7 @@
 // thread does the work while the window shows its status, an optional log and the day's boxes.
 
 #include "db/query.h"
+#include "station/pending_labels.h"
 #include "station/reading_thread.h"
 #include "station/received_text.h"
 
@@ -12,6 +13,8 @@
 #include <atomic>
 #include <map>
 #include <memory>
+#include <optional>
+#include <vector>
 
 class QCheckBox;
 class QComboBox;
@@ -77,6 +80,7 @@ public:
     QLabel* lblEtiquetasPendentes;
     QLineEdit* edtCaixaReimpressao;
     QPushButton* btnReimprimir;
+    QPushButton* btnReimprimirPendentes;
     QLabel* lblReimpressao;
     QCheckBox* cbMonitorar;
     QFrame* pnlLog;
@@ -118,7 +122,10 @@ public:
     // Prints again the pending label of the box numbered in edtCaixaReimpressao, on this
     // workstation's label printer; lblReimpressao tells how it went, once the printing is over.
     void btnReimprimirClick();
-    bool reimprimindo() const { return static_cast<bool>(m_reimpressao); }
+    // Prints again, one after the other, every pending label this workstation asked for; what came
+    // out and what failed again is told in lblReimpressao once the last is over.
+    void btnReimprimirPendentesClick();
+    bool reimprimindo() const { return static_cast<bool>(m_reimpressao) || m_reimprimindoPendentes; }
     void AtualizaEtiquetasPendentes();
     void cbMonitorarClick();
     void edtprogressoChange();
@@ -165,6 +172,16 @@ private:
     std::shared_ptr<labels::TConclusaoGeracao> m_reimpressao;
     double m_loteReimpressao = 0;
     QString m_caixaReimpressao;
+    // The reprint of every pending label: the stock entries still to print, and how it went so far.
+    bool m_reimprimindoPendentes = false;
+    std::vector<double> m_filaReimpressao;
+    int m_pendentesReimpressas = 0;
+    int m_pendentesNaoImpressas = 0;
+    QString m_ultimaFalhaReimpressao;
+    // Starts the printing of a pending label; the reason when it cannot start (held by another).
+    std::optional<QString> iniciarReimpressao(const TEtiquetaPendente& pendente);
+    // The next label of the reprint of every pending label, or its end.
+    void proximaPendente();
     QTimer* m_timerReimpressao = nullptr;
     TFabricaAquisicao m_fabricaAquisicao;
     QPointer<TThreadLeitura> m_threadAtual;

@@ -196,6 +196,61 @@ private slots:
         QCOMPARE(printer.payloads().size(), size_t(1));
     }
 
+    // After an outage every pending label of the workstation is printed again by one command, also
+    // with the service's configuration (which starts a line): the reprint is a run of its own.
+    void everyPendingLabelIsReprintedByOneCommand() {
+        const QString path = m_plant.freshCopy();
+        const quint16 stationPort = portaLivre();
+        const quint16 printerPort = portaLivre();
+        execute(path, QStringLiteral("update zolta_pcp.parametro_balanca set porta_impressora_1 = "
+                                     "'tcp://127.0.0.1:%1'")
+                          .arg(printerPort));
+        QProcess host;
+        startOnLineThree(host, path, stationPort);
+        QTcpSocket equipment;
+        QVERIFY(connectEquipment(equipment, stationPort));
+        for (const QByteArray& reading :
+             {QByteArray("0000010010000100037R1012%20800g"), QByteArray("0000010010000100038R1012%20900g")}) {
+            const QByteArray answer = send(equipment, reading);
+            QVERIFY2(answer.startsWith("200: "), answer.constData());
+        }
+        QVERIFY(host.waitForFinished(60000));
+        QCOMPARE(count(path, QStringLiteral("select count(*) from zolta_pcp.etiqueta_caixa_pendente")), 2);
+
+        QTemporaryDir folder;
+        const QString config = folder.filePath(QStringLiteral("station.conf"));
+        {
+            QFile file(config);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(
+                QStringLiteral("[station]\ndatabase=%1\nworkstation=ESTACAO-TESTE\nline=3\nstart=true\n")
+                    .arg(path)
+                    .toUtf8());
+        }
+        // Still down: the first fails, the rest stay pending without each waiting for the printer.
+        Run run = runHost({"--config", config, "--reprint-pending"});
+        QCOMPARE(run.exitCode, 5);
+        QVERIFY2(run.out.contains(QStringLiteral("Reimpressão: Etiquetas pendentes reimpressas: 0; continuam "
+                                                 "pendentes: 2")),
+                 qPrintable(run.out + run.err));
+        QCOMPARE(count(path, QStringLiteral("select sum(tentativas) from zolta_pcp.etiqueta_caixa_pendente")),
+                 3);
+
+        RawListener printer(printerPort);
+        run = runHost({"--config", config, "--reprint-pending"});
+        QCOMPARE(run.exitCode, 0);
+        QVERIFY2(run.out.contains(QStringLiteral("Reimpressão: Etiquetas pendentes reimpressas: 2")),
+                 qPrintable(run.out + run.err));
+        QVERIFY(printer.waitFor(2));
+        QCOMPARE(count(path, QStringLiteral("select count(*) from zolta_pcp.etiqueta_caixa_pendente")), 0);
+        // Nothing left: nothing printed twice.
+        run = runHost({"--config", config, "--reprint-pending"});
+        QCOMPARE(run.exitCode, 0);
+        QVERIFY2(run.out.contains(QStringLiteral("Reimpressão: Etiquetas pendentes reimpressas: 0")),
+                 qPrintable(run.out));
+        QCOMPARE(printer.payloads().size(), size_t(2));
+    }
+
     void summaryOfTheRecordsWrittenAfterTheStart_data() {
         QTest::addColumn<QStringList>("statements");
         QTest::addColumn<QString>("summary");

@@ -165,6 +165,69 @@ private slots:
 
     // A plant database made before pending labels were kept: its boxes are stocked and labelled as
     // before, the log telling that the label could not be kept as pending.
+    // After an outage one action prints every pending label of the workstation, each once: not a
+    // label another printing holds, nor another workstation's. While the printer is still down the
+    // first failure leaves the rest pending, untried.
+    void everyPendingLabelOfTheWorkstationIsReprintedInOneAction() {
+        const quint16 portaImpressora = portaLivre();
+        executar(QStringLiteral("update zolta_pcp.parametro_balanca set porta_impressora_1 = "
+                                "'tcp://127.0.0.1:%1'")
+                     .arg(portaImpressora));
+        iniciarNaLinhaTres();
+        TF_ProducaoAutomatizada& janela = *m_estacao->janela;
+        QStringList caixas;
+        for (const char* preEtiqueta : {"100037", "100038", "100039", "100040"}) {
+            QCOMPARE(enviar(leitura("1001", QString::fromLatin1(preEtiqueta), "12", "20800")),
+                     QStringLiteral("200: Transação OK"));
+            caixas << ultimo().numeroCaixa.asString();
+        }
+        janela.btnatualizarClick();
+        QCOMPARE(janela.btnReimprimirPendentes->text(), QStringLiteral("Reimprimir pendentes (4)"));
+        const auto reimprimirTodas = [&] {
+            janela.btnReimprimirPendentes->click();
+            if (!QTest::qWaitFor([&] { return !janela.reimprimindo(); }, 30000))
+                return QStringLiteral("(still printing)");
+            return janela.lblReimpressao->text();
+        };
+        const QString aindaFora = reimprimirTodas();
+        QVERIFY2(aindaFora.startsWith(
+                     QStringLiteral("Etiquetas pendentes reimpressas: 0; continuam pendentes: 4 (Etiqueta da "
+                                    "caixa %1 não impressa: ")
+                         .arg(caixas.at(0))),
+                 qPrintable(aindaFora));
+        QCOMPARE(valor(QStringLiteral("select sum(tentativas) from zolta_pcp.etiqueta_caixa_pendente"))
+                     .asInteger(),
+                 5);
+
+        // The second box's label is being printed elsewhere; the fourth is another workstation's.
+        executar(QStringLiteral("update zolta_pcp.etiqueta_caixa_pendente set reservada_ate = sysdate + 1 "
+                                "where numero_caixa = '%1'")
+                     .arg(caixas.at(1)));
+        executar(QStringLiteral("update zolta_pcp.etiqueta_caixa_pendente set nome_terminal = 'OUTRA' "
+                                "where numero_caixa = '%1'")
+                     .arg(caixas.at(3)));
+        RawListener impressora(portaImpressora);
+        QCOMPARE(reimprimirTodas(), QStringLiteral("Etiquetas pendentes reimpressas: 2"));
+        QVERIFY(impressora.waitFor(2));
+        QTRY_COMPARE(janela.btnReimprimirPendentes->text(), QStringLiteral("Reimprimir pendentes (1)"));
+        // The hold ran out: printed now, and nothing twice.
+        executar(QStringLiteral("update zolta_pcp.etiqueta_caixa_pendente set reservada_ate = null "
+                                "where numero_caixa = '%1'")
+                     .arg(caixas.at(1)));
+        QCOMPARE(reimprimirTodas(), QStringLiteral("Etiquetas pendentes reimpressas: 1"));
+        QVERIFY(impressora.waitFor(3));
+        QCOMPARE(impressora.payloads().size(), size_t(3));
+        for (int i = 0; i < 3; ++i)
+            QVERIFY(QString::fromUtf8(impressora.payloads().at(size_t(i)))
+                        .contains(caixas.at(i == 0   ? 0
+                                            : i == 1 ? 2
+                                                     : 1)));
+        QCOMPARE(
+            valor(QStringLiteral("select numero_caixa from zolta_pcp.etiqueta_caixa_pendente")).asString(),
+            caixas.at(3));
+        QTRY_COMPARE(janela.btnReimprimirPendentes->text(), QStringLiteral("Reimprimir pendentes (0)"));
+    }
+
     void aPlantWithoutThePendingLabelTableStillPrints() {
         RawListener impressora;
         executar(QStringLiteral("update zolta_pcp.parametro_balanca set porta_impressora_1 = '%1'")
