@@ -4,6 +4,7 @@
 #include "common/conventions.h"
 #include "labels/label_error.h"
 #include "labels/label_run.h"
+#include "module/database_services.h"
 #include "peripherals/serial_ports.h"
 
 #include <QCoreApplication>
@@ -28,6 +29,7 @@
 #include <mutex>
 #include <optional>
 #include <poll.h>
+#include <sqlite3.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <termios.h>
@@ -204,6 +206,45 @@ private:
     bool m_jaPendente = false;
 };
 
+// A path with its folder resolved (links, "..", the current folder), the name itself as written:
+// two spellings of one place compare equal, whether the file is there or not.
+QString caminhoResolvido(const QString& caminho) {
+    const QFileInfo informacao(caminho);
+    const QString pasta = QFileInfo(informacao.absolutePath()).canonicalFilePath();
+    return pasta.isEmpty() ? informacao.absoluteFilePath() : pasta + QLatin1Char('/') + informacao.fileName();
+}
+
+// The files of the plant database on this machine: the embedded engine's database file and the
+// journals it keeps beside it, which a label written over would destroy. None on the server
+// engine, nor before the module has its connection (tools that print without a plant).
+QStringList arquivosDoBancoDaPlanta() {
+    StationHostConnection conexao{0, nullptr};
+    try {
+        conexao = shell::Data_Base().hostConnection();
+    } catch (const std::exception&) {
+        return {};
+    }
+    if (conexao.engine != STATION_ENGINE_SQLITE || !conexao.handle)
+        return {};
+    // The host keeps its handle open for the module's whole life; the engine answers this under
+    // its own lock.
+    const char* nome = sqlite3_db_filename(static_cast<sqlite3*>(conexao.handle), "main");
+    if (!nome || !*nome)
+        return {}; // a database in memory
+    const QString arquivo = caminhoResolvido(QFile::decodeName(nome));
+    return {arquivo, arquivo + QLatin1String("-journal"), arquivo + QLatin1String("-wal"),
+            arquivo + QLatin1String("-shm")};
+}
+
+// Whether an open file is one of those files under another name (a hard link).
+bool mesmoArquivoQueAlgum(const struct stat& aberto, const QStringList& arquivos) {
+    return std::any_of(arquivos.cbegin(), arquivos.cend(), [&](const QString& arquivo) {
+        struct stat outro {};
+        return ::stat(QFile::encodeName(arquivo).constData(), &outro) == 0 && outro.st_dev == aberto.st_dev &&
+               outro.st_ino == aberto.st_ino;
+    });
+}
+
 // A file, or a device the file system opens (parallel, serial and USB printer ports, FIFOs).
 // Nothing here may wait without a bound: a printer that hangs would otherwise hold the label run,
 // and with it the line, for ever. So the port is opened without waiting (a FIFO without a reader
@@ -223,13 +264,27 @@ public:
     bool abrir() override {
         if (m_caminho.isEmpty())
             return false;
-        const QByteArray caminho = QFile::encodeName(m_caminho);
-        const int modo = O_WRONLY | O_TRUNC | O_NONBLOCK | O_NOCTTY | O_CLOEXEC | (m_criar ? O_CREAT : 0);
-        do
-            m_fd = ::open(caminho.constData(), modo, 0666);
-        while (m_fd < 0 && errno == EINTR);
+        // The plant database's own files are refused by name before anything is opened: a journal
+        // that is not there at this moment must not be created as a label file either.
+        const QStringList banco = arquivosDoBancoDaPlanta();
+        if (banco.contains(caminhoResolvido(m_caminho)))
+            return false;
+        // A file gets each label after the last one, never in place of what it holds.
+        const int modo = O_WRONLY | O_APPEND | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+        m_fd = abre(m_caminho, modo | O_NOFOLLOW | (m_criar ? O_CREAT : 0));
+        // A link is followed to a device or a FIFO only (a udev name of a serial printer), never to
+        // a file, and a dangling one does not create what it points at.
+        const bool link = m_fd < 0 && errno == ELOOP;
+        if (link)
+            m_fd = abre(m_caminho, modo);
         if (m_fd < 0)
             return false;
+        struct stat aberto {};
+        if (::fstat(m_fd, &aberto) != 0 ||
+            (S_ISREG(aberto.st_mode) && (link || mesmoArquivoQueAlgum(aberto, banco)))) {
+            ::close(std::exchange(m_fd, -1));
+            return false;
+        }
         // A serial line's driver would turn each LF into CR LF by default: a label goes out as it is.
         termios terminal{};
         if (::isatty(m_fd) && ::tcgetattr(m_fd, &terminal) == 0 && (terminal.c_oflag & OPOST)) {
@@ -283,6 +338,15 @@ public:
     }
 
 private:
+    static int abre(const QString& caminho, int modo) {
+        const QByteArray nome = QFile::encodeName(caminho);
+        int fd;
+        do
+            fd = ::open(nome.constData(), modo, 0666);
+        while (fd < 0 && errno == EINTR);
+        return fd;
+    }
+
     // Waits until a device has sent what it accepted: a terminal's output queue is empty, or any
     // other character device is ready for more (for a USB printer: its last transfer is over).
     bool esvaziado(const QDeadlineTimer& prazo) const {
@@ -431,10 +495,19 @@ void avisaSemResposta(const QString& endereco, int esperaMs) {
         << "ms; its labels are sent without a status check (asked again every 10 minutes)";
 }
 
+// Whether a label is ZPL: it holds a label format's start (^XA, commands in any letter case). Only
+// such a label is preceded by the status query: a printer of another language (the plain records
+// of the record-and-field layouts) would print the query's bytes as text on the label.
+bool etiquetaZpl(const QString& texto) {
+    return texto.contains(QLatin1String("^XA"), Qt::CaseInsensitive);
+}
+
 // A network label printer: "tcp://host:port", the bytes as they are, once its status allows.
 class TConexaoRede : public TConexaoPorta {
 public:
-    TConexaoRede(const QString& porta, Codificacao codificar) : m_url(porta), m_codificar(codificar) {
+    // `perguntarEstado`: the label is ZPL, the language the status query is written in.
+    TConexaoRede(const QString& porta, Codificacao codificar, bool perguntarEstado)
+        : m_url(porta), m_codificar(codificar), m_perguntarEstado(perguntarEstado) {
         // Nothing but the status answer is read: a printer that talks on cannot fill the memory.
         m_socket.setReadBufferSize(kLimiteRespostaStatus);
     }
@@ -443,7 +516,7 @@ public:
             return false;
         const int espera = TempoStatusRedeMs();
         const QString endereco = QStringLiteral("%1:%2").arg(m_url.host()).arg(m_url.port());
-        if (espera <= 0 || consultaDispensada(endereco))
+        if (!m_perguntarEstado || espera <= 0 || consultaDispensada(endereco))
             return true;
         if (const std::optional<EstadoImpressora> estado = consultaEstado(espera)) {
             m_recusa = defeitosDaImpressora(*estado);
@@ -527,6 +600,7 @@ private:
 
     QUrl m_url;
     Codificacao m_codificar;
+    bool m_perguntarEstado;
     QTcpSocket m_socket;
     QString m_recusa;
 };
@@ -627,12 +701,13 @@ std::optional<DestinoWindows> destinoWindows(const QString& porta) {
     return std::nullopt;
 }
 
+// `texto`: what the label will carry, which says whether a network printer is asked its status.
 std::unique_ptr<TConexaoPorta> conexaoDaPorta(const QString& porta, bool dispositivoTexto,
-                                              Codificacao codificar) {
+                                              Codificacao codificar, const QString& texto) {
     if (dispositivoTexto)
         return std::make_unique<TDispositivoTexto>();
     if (porta.startsWith(QLatin1String("tcp://"), Qt::CaseInsensitive))
-        return std::make_unique<TConexaoRede>(porta, codificar);
+        return std::make_unique<TConexaoRede>(porta, codificar, etiquetaZpl(texto));
     if (const std::optional<DestinoWindows> windows = destinoWindows(porta)) {
         if (windows->tipo == DestinoWindows::Tipo::Fila)
             return std::make_unique<TConexaoFila>(windows->alvo, codificar);
@@ -708,7 +783,7 @@ void EnviaPorta(const QString& texto, const QString& porta) {
                 return;
             throw ErroEtiqueta(porta);
         }
-        const auto conexao = conexaoDaPorta(porta, porta == QLatin1String("TSPRN"), &utf8);
+        const auto conexao = conexaoDaPorta(porta, porta == QLatin1String("TSPRN"), &utf8, texto);
         enviado = conexao->abrir() && conexao->escrever(texto + kFimDeLinha);
         recusa = conexao->recusa();
         enviado = conexao->fechar() && enviado;
@@ -757,7 +832,7 @@ int TExecucaoEtiqueta::ImprimeArquivoPorta(const QString& arquivo, const QString
             } else {
                 const bool dispositivoTexto =
                     porta == QLatin1String("TSPRN") || porta == QLatin1String("PRN");
-                const auto conexao = conexaoDaPorta(porta, dispositivoTexto, &common::toCodePage1252);
+                const auto conexao = conexaoDaPorta(porta, dispositivoTexto, &common::toCodePage1252, texto);
                 if (!conexao->abrir()) {
                     const QString recusa = conexao->recusa();
                     problema(recusa.isEmpty() ? tr("Problemas ao abrir a porta %1 da impressora !").arg(porta)

@@ -7,7 +7,9 @@
 //   "TSPRN"            (exactly; label files also "PRN") the text printed as page content on the
 //                      current printer;
 //   "tcp://host:port"  the bytes sent as they are to a network label printer (port 9100 as a rule).
-//                      First the printer is asked for its host status (~HS) on the same connection
+//                      Before a ZPL label (one holding ^XA; never before a text label, which a
+//                      printer of plain text would print the query on) the printer is asked for its
+//                      host status (~HS) on the same connection
 //                      and given TempoStatusRedeMs() to answer: one that reports paper out, its head
 //                      open, ribbon out or a pause does not get the label, which fails naming the
 //                      faults. A printer that does not answer in time, or answers with anything but
@@ -30,7 +32,12 @@
 //                      file;
 //   anything else      a file or a device (/dev/usb/lp0, /dev/ttyS0) opened for writing; a path that
 //                      does not exist becomes a file, except under /dev/ (a device that is not
-//                      there fails like a printer that cannot be opened).
+//                      there fails like a printer that cannot be opened). A file gets each label
+//                      after what it holds, never in its place. A symbolic link is followed only to
+//                      a device or a FIFO; a link to a file, or to nothing, fails like a printer that
+//                      cannot be opened. So do the plant database's file and its journals (-journal,
+//                      -wal, -shm) on the embedded engine, by any name: a label never overwrites
+//                      the plant.
 //
 // Devices and FIFOs are opened without waiting (a FIFO nobody reads fails at once) and get
 // kTempoEscritaDispositivoMs to take the whole label: a hung printer fails the label instead of

@@ -1,10 +1,13 @@
 // Label printer output against real ports: files and devices (pseudo-terminals and FIFOs standing
 // for serial and parallel printers, hung ones too), a raw TCP listener standing for a network label
 // printer, and a private CUPS spooler whose raw queues print to listeners of the test.
+#include "../module/demo_plant.h"
 #include "common/code_page.h"
 #include "label_run_probe.h"
 #include "labels/label_error.h"
 #include "labels/printer_output.h"
+#include "module/database_services.h"
+#include "module/module_library.h"
 #include "private_cups.h"
 #include "raw_listener.h"
 
@@ -180,6 +183,7 @@ class TestPrinterOutput : public QObject {
     RawListener m_genericB;
     PrivateCups m_cups;
     QTemporaryDir m_dir;
+    DemoPlant m_plant;
 
     RawListener& listenerOf(const QString& queue) {
         return queue == kGenericA ? m_genericA : queue == kGenericB ? m_genericB : m_escritorio;
@@ -219,7 +223,9 @@ private slots:
                                {kGenericA, m_genericA.port()}},
                               &error),
                  qPrintable(error));
+        shell::CarregarModulo();
     }
+    void cleanupTestCase() { shell::LiberarModulo(); }
     void init() { clearListeners(); }
 
     // The current printer starts as the spooler's default; "GENERIC" in any case sends the label raw
@@ -384,6 +390,119 @@ private slots:
             QCOMPARE(received(kind, portName, printer), expected);
         else if (kind == "file" || kind.startsWith(QLatin1String("/dev/usb/")))
             QVERIFY(!QFile::exists(portName));
+    }
+
+    // A file port gets each label after what it holds; a link to a file, and the plant database's
+    // files under any name (the module's connection on the embedded engine), are refused like a
+    // printer that cannot be opened and stay as they were; devices and FIFOs, through a link too,
+    // take the labels as before. On the server there is no database file, and file ports work.
+    void filePorts_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("a file keeps what it holds") << "file" << false;
+        QTest::newRow("a new file") << "new file" << false;
+        QTest::newRow("a link to a file") << "link to a file" << true;
+        QTest::newRow("a dangling link") << "dangling link" << true;
+        QTest::newRow("a FIFO") << "fifo" << false;
+        QTest::newRow("a link to a FIFO") << "link to a fifo" << false;
+        QTest::newRow("the null device") << "/dev/null" << false;
+        QTest::newRow("the plant database") << "database" << true;
+        QTest::newRow("the plant database by another spelling") << "database spelled" << true;
+        QTest::newRow("a hard link to the plant database") << "database hard link" << true;
+        QTest::newRow("the journal") << "-journal" << true;
+        QTest::newRow("the write-ahead log") << "-wal" << true;
+        QTest::newRow("the shared-memory index") << "-shm" << true;
+    }
+    void filePorts() {
+        QFETCH(QString, kind);
+        QFETCH(bool, refused);
+        const bool onDatabase = kind.startsWith(QLatin1String("database")) || kind.startsWith('-');
+        if (onDatabase && m_plant.server())
+            QSKIP("the plant database on a server has no file");
+        QTemporaryDir folder;
+        QVERIFY(folder.isValid());
+        const QString plant = m_plant.freshCopy();
+        db::TDatabase host(QStringLiteral("Host"));
+        host.open(plant);
+        shell::Data_Base().attachHandle(host.hostConnection());
+        const auto detach = qScopeGuard([] { shell::Data_Base().close(); });
+
+        const QByteArray before("ANTES\r\n");
+        const QString target = folder.filePath(QStringLiteral("alvo.prn"));
+        QString port = folder.filePath(QStringLiteral("porta.prn"));
+        std::unique_ptr<FifoPrinter> fifo;
+        if (kind == "file") {
+            QVERIFY(writeFile(port, before));
+        } else if (kind == "link to a file") {
+            QVERIFY(writeFile(target, before));
+            QVERIFY(QFile::link(target, port));
+        } else if (kind == "dangling link") {
+            QVERIFY(QFile::link(target, port));
+        } else if (kind.contains(QLatin1String("fifo"))) {
+            fifo = std::make_unique<FifoPrinter>(folder.filePath(QStringLiteral("lp0")));
+            fifo->openReader();
+            if (kind == "link to a fifo")
+                QVERIFY(QFile::link(fifo->path(), port));
+            else
+                port = fifo->path();
+        } else if (kind == "/dev/null") {
+            port = kind;
+        } else if (kind == "database") {
+            port = plant;
+        } else if (kind == "database spelled") {
+            const QFileInfo database(plant);
+            port = database.absolutePath() + QStringLiteral("/./") + database.fileName();
+        } else if (kind == "database hard link") {
+            QVERIFY(::link(QFile::encodeName(plant).constData(), QFile::encodeName(port).constData()) == 0);
+        } else if (onDatabase) {
+            port = plant + kind; // a journal's name beside the database
+        }
+        const QByteArray databaseBefore = readFile(plant);
+        const bool journalThere = QFile::exists(port) && onDatabase;
+
+        QStringList failures;
+        const QStringList labels{QStringLiteral("^XA^FDCAIXA 1^FS^XZ"),
+                                 QStringLiteral("^XA^FDCAIXA 2^FS^XZ")};
+        QByteArray arrived;
+        for (const QString& label : labels) {
+            try {
+                labels::EnviaPorta(label, port);
+            } catch (const labels::ErroEtiqueta& error) {
+                failures << error.message();
+            }
+            if (fifo)
+                arrived += fifo->received();
+        }
+        const QString refusal = "Problemas ao abrir conexão com a porta " + port + " da impressora !";
+        const QStringList expected = refused ? QStringList{refusal, refusal} : QStringList();
+        QCOMPARE(failures, expected);
+
+        const QByteArray both = labels.join(QStringLiteral("\r\n")).toUtf8() + "\r\n";
+        if (fifo)
+            QCOMPARE(arrived, both);
+        else if (kind == "file")
+            QCOMPARE(readFile(port), before + both);
+        else if (kind == "new file")
+            QCOMPARE(readFile(port), both);
+        else if (kind == "link to a file")
+            QCOMPARE(readFile(target), before);
+        else if (kind == "dangling link")
+            QVERIFY(!QFile::exists(target));
+        if (onDatabase) {
+            QCOMPARE(readFile(plant), databaseBefore);
+            QCOMPARE(QFile::exists(port), journalThere || !kind.startsWith('-'));
+            // The plant is still a database, whole.
+            shell::Data_Base().close();
+            host.close();
+            db::TDatabase reopened(QStringLiteral("Reaberto"));
+            reopened.open(plant);
+            QCOMPARE(reopened.execute(QStringLiteral("pragma integrity_check")).rows.at(0).at(0).asString(),
+                     QStringLiteral("ok"));
+            QVERIFY(reopened.execute(QStringLiteral("select count(*) from zolta_pcp.parametros"))
+                        .rows.at(0)
+                        .at(0)
+                        .asInteger() > 0);
+        }
     }
 
     // A label file reaches a port as one line in the ANSI code page, then CR LF; each problem is

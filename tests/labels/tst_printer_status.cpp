@@ -278,6 +278,42 @@ private slots:
                  faults.isEmpty() ? QByteArray("^XA^FDCAIXA 7^FS^XZ\r\n") : QByteArray());
     }
 
+    // Only a ZPL label is preceded by the query: a printer of plain text records (a layout of
+    // records and fields) would print the query's bytes on its label. A label text and a label
+    // file of each kind.
+    void queryOnlyBeforeZpl_data() {
+        QTest::addColumn<QByteArray>("label");
+        QTest::addColumn<bool>("labelFile"); // ImprimeArquivoPorta; else EnviaPorta
+        QTest::addColumn<bool>("asked");
+        const QByteArray text("PROD  1001 PESO 24,350 KG");
+        const QByteArray zpl("^xa^FDPROD 1001^FS^XZ"); // commands in any letter case
+        QTest::newRow("text record") << text << false << false;
+        QTest::newRow("text record in a label file") << text << true << false;
+        QTest::newRow("ZPL") << zpl << false << true;
+        QTest::newRow("ZPL in a label file") << zpl << true << true;
+    }
+    void queryOnlyBeforeZpl() {
+        QFETCH(QByteArray, label);
+        QFETCH(bool, labelFile);
+        QFETCH(bool, asked);
+        StatusPrinter printer(StatusPrinter::Mode::Answers, {kHealthy});
+        const ScopedVariable setting("STATION_PRINTER_STATUS_MS", "2000");
+        if (labelFile) {
+            const QString file = m_dir.filePath(QStringLiteral("etiqueta_%1").arg(QTest::currentDataTag()));
+            QFile out(file);
+            QVERIFY(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            out.write(label + "\r\n");
+            out.close();
+            ProbeRun run;
+            QCOMPARE(run.ImprimeArquivoPorta(file, printer.url()), 0);
+        } else {
+            labels::EnviaPorta(QString::fromLatin1(label), printer.url());
+        }
+        QVERIFY(printer.waitFor(1));
+        QCOMPARE(printer.jobs().front().query, asked ? kQuery : QByteArray());
+        QCOMPARE(printer.jobs().front().label, label + "\r\n");
+    }
+
     // A printer that never answers is told to the log once, however many labels it gets; another
     // address is told on its own.
     void silentPrinterIsAskedAndLoggedOncePerAddress() {
