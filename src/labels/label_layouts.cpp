@@ -233,33 +233,55 @@ struct TArquivoTemporario {
 //   Direct: every value after the other, one text; a "UNICODE" column's hexadecimal UTF-16 decoded.
 //   File: one line per record, trimmed, each ended by CR LF, in the workstation's code page. Each
 //   row of the statement starts its own lines.
-QString textoDireto(const db::TQuery& rotulo) {
-    QString texto;
+// A layout that writes ZPL in its constants (`zpl`) gets the columns of its data statement's fields
+// (`deValor`, by column) as field data only, as a ZPL layout's values (MontaZPL), row by row.
+struct TColunasDoRotulo {
+    std::vector<bool> deValor;
+    bool zpl = false;
+};
+
+std::vector<QString> textosDaLinha(const db::TQuery& rotulo, const std::vector<db::Value>& linha,
+                                   const TColunasDoRotulo& colunasDoRotulo) {
     const std::vector<db::Column>& colunas = rotulo.columns();
+    std::vector<TTrechoZPL> trechos;
+    for (size_t c = 0; c < colunas.size(); ++c) {
+        const QString valor = linha[c].asString();
+        trechos.push_back({colunas[c].name.contains(QLatin1String("UNICODE"), Qt::CaseInsensitive)
+                               ? shell::HexParaUnicode(valor.toLatin1())
+                               : valor,
+                           c < colunasDoRotulo.deValor.size() && colunasDoRotulo.deValor[c]});
+    }
+    if (colunasDoRotulo.zpl)
+        return MontaZPL(trechos);
+    std::vector<QString> textos;
+    for (const TTrechoZPL& trecho : trechos)
+        textos.push_back(trecho.texto);
+    return textos;
+}
+
+QString textoDireto(const db::TQuery& rotulo, const TColunasDoRotulo& colunasDoRotulo) {
+    QString texto;
     for (const std::vector<db::Value>& linha : rotulo.result().rows)
-        for (size_t c = 0; c < colunas.size(); ++c) {
-            const QString valor = linha[c].asString();
-            texto += colunas[c].name.contains(QLatin1String("UNICODE"), Qt::CaseInsensitive)
-                         ? shell::HexParaUnicode(valor.toLatin1())
-                         : valor;
-        }
+        for (const QString& parte : textosDaLinha(rotulo, linha, colunasDoRotulo))
+            texto += parte;
     return texto;
 }
 
-QByteArray conteudoDoArquivo(const db::TQuery& rotulo) {
+QByteArray conteudoDoArquivo(const db::TQuery& rotulo, const TColunasDoRotulo& colunasDoRotulo) {
     QByteArray conteudo;
     const auto escreve = [&](const QString& linha) {
         conteudo += common::toCodePage1252(common::trimBlanksAndControls(linha)) + "\r\n";
     };
     const std::vector<db::Column>& colunas = rotulo.columns();
     for (const std::vector<db::Value>& linha : rotulo.result().rows) {
+        const std::vector<QString> textos = textosDaLinha(rotulo, linha, colunasDoRotulo);
         QString texto;
         for (size_t c = 0; c < colunas.size(); ++c) {
             if (c > 0 && colunas[c].name != colunas[c - 1].name) {
                 escreve(texto);
                 texto.clear();
             }
-            texto += linha[c].asString();
+            texto += textos[c];
         }
         escreve(texto);
     }
@@ -444,6 +466,7 @@ bool TExecucaoEtiqueta::ImprimeEtiquetaLegado(const db::TQuery& layout, double i
             .setAsFloat(layout.fieldByName(QStringLiteral("ID_LAYOUT_EXP")).asFloat());
         campos.open();
         QString lista;
+        TColunasDoRotulo colunasDoRotulo;
         for (; !campos.eof(); campos.next()) {
             const auto valor = [&](const char* coluna) { return campos.fieldByName(QLatin1String(coluna)); };
             TCampoLayout campo;
@@ -464,9 +487,15 @@ bool TExecucaoEtiqueta::ImprimeEtiquetaLegado(const db::TQuery& layout, double i
             }
             if (unicode)
                 Impressaodll = true;
+            const bool deValor = unicode || campo.tipo == QLatin1String("V");
+            // A constant that starts a ZPL label makes the layout a ZPL one.
+            if (!deValor && campo.conteudo.contains(QLatin1String("^XA"), Qt::CaseInsensitive))
+                colunasDoRotulo.zpl = true;
             const QString expressao = MontaCampoLayout(campo, tipoColuna);
-            if (!expressao.isEmpty())
+            if (!expressao.isEmpty()) {
                 lista += (lista.isEmpty() ? QStringLiteral("SELECT ") : QStringLiteral(", \r")) + expressao;
+                colunasDoRotulo.deValor.push_back(deValor);
+            }
         }
 
         // The label statement over the data statement, with its parameters and their values. The
@@ -495,7 +524,7 @@ bool TExecucaoEtiqueta::ImprimeEtiquetaLegado(const db::TQuery& layout, double i
             mostraProblema(semDados, 20);
         } else {
             if (!Impressaodll) {
-                const QByteArray conteudo = conteudoDoArquivo(rotulo);
+                const QByteArray conteudo = conteudoDoArquivo(rotulo, colunasDoRotulo);
                 if (arquivo.write(conteudo) != conteudo.size())
                     throw ErroEtiqueta(arquivo.errorString());
             }
@@ -503,7 +532,7 @@ bool TExecucaoEtiqueta::ImprimeEtiquetaLegado(const db::TQuery& layout, double i
             resultado = true;
             try {
                 if (Impressaodll)
-                    EnviaPorta(textoDireto(rotulo), etiqueta.portaImpressora);
+                    EnviaPorta(textoDireto(rotulo, colunasDoRotulo), etiqueta.portaImpressora);
             } catch (const std::exception&) {
                 resultado = false;
             }

@@ -10,6 +10,7 @@
 #include <QCoreApplication>
 #include <QDebug>
 #include <QSet>
+#include <algorithm>
 
 namespace labels {
 
@@ -63,6 +64,161 @@ TParametrosEtiqueta* TParametrosEtiquetaList::GetParam(const QString& nome) cons
     return nullptr;
 }
 
+namespace {
+
+constexpr char16_t kEscapePadrao = u'_';
+
+// Characters a printer acts on wherever they stand: the format and control prefixes, and control
+// characters (C0, DEL and C1), which some printers act on.
+bool ehComando(QChar c) {
+    const char16_t u = c.unicode();
+    return c == u'^' || c == u'~' || u < 0x20 || (u >= 0x7F && u <= 0x9F);
+}
+
+bool temComando(const QString& texto) {
+    return std::any_of(texto.begin(), texto.end(), ehComando);
+}
+
+// Under ^FH the field's escape character is one of them too.
+bool precisaEscape(QChar c, QChar escape) {
+    return ehComando(c) || c == escape;
+}
+
+// The text as field data under ^FH with that escape character: each character that needs it as the
+// escape character and two hex digits for every byte of its UTF-8 form (the bytes the printer would
+// have got). A text that needs nothing comes back as it is.
+QString comEscape(const QString& texto, QChar escape) {
+    QString saida;
+    saida.reserve(texto.size());
+    for (QChar c : texto) {
+        if (!precisaEscape(c, escape)) {
+            saida += c;
+            continue;
+        }
+        for (const char byte : QString(c).toUtf8())
+            saida += escape + QStringLiteral("%1").arg(uint(uchar(byte)), 2, 16, QLatin1Char('0')).toUpper();
+    }
+    return saida;
+}
+
+// A value outside any field's data (a command's parameter, a comment): no escape exists there, so
+// whatever could start a command or act on the printer is left out.
+QString semComandos(QString texto) {
+    texto.removeIf(ehComando);
+    return texto;
+}
+
+// The data of one ^FD or ^FV of the layout: the escape character its field declared with ^FH (if
+// any), and whether a value put into it has a character the printer would act on (without ^FH the
+// escape character is plain text, and a field whose values have none of those needs no ^FH).
+struct TDadosDoCampo {
+    bool temFH = false;
+    QChar escape = kEscapePadrao;
+    bool precisaFH = false;
+};
+
+// A part of the label once the layout's text is read as commands.
+struct TParte {
+    enum Papel { Comando, InicioDeDados, TextoDosDados, Valor };
+    size_t trecho;
+    QString texto;
+    Papel papel;
+    int dados; // index of the field data it stands in, -1 outside any
+};
+
+// The escape character a "^FH" names with the character that follows it: none given (another
+// command, a line break, the end) means the default.
+QChar escapeDoFH(const QString& texto, qsizetype depois) {
+    if (depois >= texto.size())
+        return kEscapePadrao;
+    const QChar c = texto.at(depois);
+    return c == u'^' || c == u'~' || c.isSpace() || c.unicode() < 0x20 ? QChar(kEscapePadrao) : c;
+}
+
+} // namespace
+
+std::vector<QString> MontaZPL(const std::vector<TTrechoZPL>& trechos) {
+    // First the layout's commands: where each field's data starts and ends, and which ^FH it has.
+    // A field's data runs from its ^FD or ^FV to the next format prefix; a ^FH holds until ^FS.
+    std::vector<TParte> partes;
+    std::vector<TDadosDoCampo> dados;
+    int dadosAtuais = -1;
+    bool campoComFH = false;
+    QChar escapeDoCampo = kEscapePadrao;
+    for (size_t t = 0; t < trechos.size(); ++t) {
+        const QString& texto = trechos[t].texto;
+        if (trechos[t].valor) {
+            if (dadosAtuais >= 0)
+                dados[size_t(dadosAtuais)].precisaFH |= temComando(texto);
+            partes.push_back({t, texto, TParte::Valor, dadosAtuais});
+            continue;
+        }
+        qsizetype inicio = 0;
+        const auto fechaTexto = [&](qsizetype fim) {
+            if (fim > inicio)
+                partes.push_back({t, texto.mid(inicio, fim - inicio),
+                                  dadosAtuais >= 0 ? TParte::TextoDosDados : TParte::Comando, dadosAtuais});
+            inicio = fim;
+        };
+        for (qsizetype i = 0; i < texto.size(); ++i) {
+            if (texto.at(i) != u'^')
+                continue;
+            fechaTexto(i);
+            const QString comando = texto.mid(i + 1, 2).toUpper();
+            dadosAtuais = -1;
+            TParte::Papel papel = TParte::Comando;
+            if (comando == QLatin1String("FH")) {
+                campoComFH = true;
+                escapeDoCampo = escapeDoFH(texto, i + 3);
+            } else if (comando == QLatin1String("FS")) {
+                campoComFH = false;
+                escapeDoCampo = kEscapePadrao;
+            } else if (comando == QLatin1String("FD") || comando == QLatin1String("FV")) {
+                dados.push_back({campoComFH, escapeDoCampo, false});
+                dadosAtuais = int(dados.size()) - 1;
+                papel = TParte::InicioDeDados;
+            }
+            const qsizetype fim = std::min(i + 3, texto.size());
+            partes.push_back({t, texto.mid(i, fim - i), papel, dadosAtuais});
+            inicio = fim;
+            i = fim - 1;
+        }
+        fechaTexto(texto.size());
+    }
+
+    // Then the label: a field that needs the escape and has none gets ^FH before its ^FD, and its
+    // own text's "_" is escaped so that it prints as before.
+    std::vector<QString> saida(trechos.size());
+    for (const TParte& parte : partes) {
+        QString& destino = saida[parte.trecho];
+        if (parte.dados < 0) {
+            destino += parte.papel == TParte::Valor ? semComandos(parte.texto) : parte.texto;
+            continue;
+        }
+        const TDadosDoCampo& campo = dados[size_t(parte.dados)];
+        const bool acrescentaFH = campo.precisaFH && !campo.temFH;
+        switch (parte.papel) {
+        case TParte::InicioDeDados:
+            if (acrescentaFH)
+                destino += QStringLiteral("^FH");
+            destino += parte.texto;
+            break;
+        case TParte::TextoDosDados:
+            destino += acrescentaFH
+                           ? QString(parte.texto).replace(QChar(kEscapePadrao), QStringLiteral("_5F"))
+                           : parte.texto;
+            break;
+        case TParte::Valor:
+            destino += campo.temFH || acrescentaFH ? comEscape(parte.texto, campo.escape) : parte.texto;
+            break;
+        case TParte::Comando:
+            destino += parte.texto;
+            break;
+        }
+    }
+    return saida;
+}
+
 QString PreencheModeloZPL(const QString& modelo, const db::TQuery& dados) {
     // The names the statement writes in quotes: the plant's server keeps their spelling.
     QSet<QString> nomesEntreAspas;
@@ -71,24 +227,52 @@ QString PreencheModeloZPL(const QString& modelo, const db::TQuery& dados) {
             nomesEntreAspas.insert(token.text.mid(1, token.text.size() - 2)
                                        .replace(QStringLiteral("\"\""), QStringLiteral("\"")));
     }
-    QString texto = modelo;
+    // Where each placeholder stands in the template and the value it takes. A placeholder counts
+    // only when the template writes it exactly as the column is named; once it does, every spelling
+    // of it is filled, except where an earlier column's placeholder already stands.
+    struct TMarcador {
+        qsizetype inicio;
+        qsizetype tamanho;
+        QString valor;
+    };
+    std::vector<TMarcador> marcadores;
+    const auto marca = [&](const QString& marcador, const QString& valor) {
+        if (!modelo.contains(marcador, Qt::CaseSensitive))
+            return;
+        for (qsizetype p = modelo.indexOf(marcador, 0, Qt::CaseInsensitive); p >= 0;) {
+            const bool livre = std::none_of(marcadores.begin(), marcadores.end(), [&](const TMarcador& m) {
+                return p < m.inicio + m.tamanho && m.inicio < p + marcador.size();
+            });
+            if (livre)
+                marcadores.push_back({p, marcador.size(), valor});
+            p = modelo.indexOf(marcador, p + (livre ? marcador.size() : 1), Qt::CaseInsensitive);
+        }
+    };
     const std::vector<db::Column>& colunas = dados.columns();
     for (int coluna = 0; coluna < int(colunas.size()); ++coluna) {
         // Named as the plant's server names it: a column given in quotes as it is spelled, any
         // other in upper case (the embedded engine keeps the spelling of the statement).
         const QString& nomeColuna = colunas[size_t(coluna)].name;
         const QString nome = nomesEntreAspas.contains(nomeColuna) ? nomeColuna : nomeColuna.toUpper();
-        const db::Value& valor = dados.currentValue(coluna);
-        // A placeholder counts only when the template writes it exactly as the column is named;
-        // once it does, every spelling of it is filled.
-        const QString marcador = QStringLiteral("<<") + nome + QStringLiteral(">>");
-        if (texto.contains(marcador, Qt::CaseSensitive))
-            texto.replace(marcador, valor.asString(), Qt::CaseInsensitive);
-        const QString marcadorUnicode = QStringLiteral("<<UNICODE ") + nome + QStringLiteral(">>");
-        if (texto.contains(marcadorUnicode, Qt::CaseSensitive))
-            texto.replace(marcadorUnicode, shell::HexParaUnicode(valor.asString().toLatin1()),
-                          Qt::CaseInsensitive);
+        const QString valor = dados.currentValue(coluna).asString();
+        marca(QStringLiteral("<<") + nome + QStringLiteral(">>"), valor);
+        marca(QStringLiteral("<<UNICODE ") + nome + QStringLiteral(">>"),
+              shell::HexParaUnicode(valor.toLatin1()));
     }
+    std::sort(marcadores.begin(), marcadores.end(),
+              [](const TMarcador& a, const TMarcador& b) { return a.inicio < b.inicio; });
+
+    std::vector<TTrechoZPL> trechos;
+    qsizetype fim = 0;
+    for (const TMarcador& m : marcadores) {
+        trechos.push_back({modelo.mid(fim, m.inicio - fim), false});
+        trechos.push_back({m.valor, true});
+        fim = m.inicio + m.tamanho;
+    }
+    trechos.push_back({modelo.mid(fim), false});
+    QString texto;
+    for (const QString& parte : MontaZPL(trechos))
+        texto += parte;
     return texto;
 }
 

@@ -56,10 +56,30 @@ private:
     std::vector<std::unique_ptr<TParametrosEtiqueta>> m_parametros;
 };
 
+// A piece of a ZPL label: the layout's own text (its commands and fixed texts, trusted), or a value
+// from outside the layout (a column of its data statement: a reading of the line, a description, a
+// company name), which must reach the printer as data only.
+struct TTrechoZPL {
+    QString texto;
+    bool valor = false;
+};
+
+// The pieces as the printer gets them, one text per piece. A value inside a field's data (after its
+// ^FD or ^FV) is written under the field's hexadecimal escape (^FH): "^", "~", the field's escape
+// character ("_" unless the layout's ^FH names another) and control characters become the escape
+// character and two hex digits per UTF-8 byte, so a value can neither end its field or its label nor
+// start a command. A field without ^FH whose values hold "^", "~" or a control character gets one
+// right before its ^FD or ^FV (and its fixed text's own "_" escaped, so it prints as before); in a
+// field without ^FH whose values hold none, "_" is plain text and the field goes exactly as before.
+// A value outside any field's data loses "^", "~" and control characters: there the printer has no
+// escape.
+std::vector<QString> MontaZPL(const std::vector<TTrechoZPL>& trechos);
+
 // The template filled from the current row: for each column in order, "<<COLUMN>>" written exactly
 // as the plant's server names the column (as spelled when the statement quotes it, else in upper
 // case) is replaced, in any letter case, by the column's value as text; then "<<UNICODE COLUMN>>"
-// likewise by the value read as hexadecimal UTF-16.
+// likewise by the value read as hexadecimal UTF-16. Placeholders are found in the template only
+// (never in a value already filled in), and every value goes in as data only (MontaZPL).
 QString PreencheModeloZPL(const QString& modelo, const db::TQuery& dados);
 
 } // namespace labels

@@ -260,6 +260,98 @@ private slots:
         QCOMPARE(readFile(m_port), QByteArray("^XA^FDCX-1|19,5|12|<<QTD>>^XZ\r\n"));
     }
 
+    // Every value goes into ZPL as data only: a field whose values hold "^", "~" or a control
+    // character gets ^FH before its ^FD or ^FV and those values (and the escape character) written as
+    // the escape character and hex digits; the layout's own ^FH and its escape character are kept;
+    // a field whose values hold none of them goes exactly as the template writes it.
+    void valuesAreFieldDataOnly_data() {
+        QTest::addColumn<QString>("modelo");
+        QTest::addColumn<QString>("valor");
+        QTest::addColumn<QString>("esperado");
+        const QString campo = "^XA^FO24,20^A0N,30,30^FD<<VALOR>>^FS^XZ";
+        QTest::newRow("plain value, unchanged") << campo << "CONTRAFILÉ 1,5 kg"
+                                                << "^XA^FO24,20^A0N,30,30^FDCONTRAFILÉ 1,5 kg^FS^XZ";
+        QTest::newRow("underscore alone, unchanged: no ^FH, so plain text")
+            << campo << "ERROR_0001"
+            << "^XA^FO24,20^A0N,30,30^FDERROR_0001^FS^XZ";
+        QTest::newRow("caret, tilde and underscore")
+            << campo << "A^FS^XZ~JA_1"
+            << "^XA^FO24,20^A0N,30,30^FH^FDA_5EFS_5EXZ_7EJA_5F1^FS^XZ";
+        QTest::newRow("control characters") << campo << QString("L1\r\nL2\x10\x7f") + QChar(0x85)
+                                            << "^XA^FO24,20^A0N,30,30^FH^FDL1_0D_0AL2_10_7F_C2_85^FS^XZ";
+        QTest::newRow("template with ^FH: its escape character escaped") << "^XA^FO24,20^FH^FD<<VALOR>>^FS^XZ"
+                                                                         << "A_B"
+                                                                         << "^XA^FO24,20^FH^FDA_5FB^FS^XZ";
+        QTest::newRow("template with ^FH\\: escaped with its character")
+            << "^XA^FO24,20^FH\\^FD<<VALOR>>^FS^XZ"
+            << "A_B\\^~"
+            << "^XA^FO24,20^FH\\^FDA_B\\5C\\5E\\7E^FS^XZ";
+        QTest::newRow("the template's own underscore in a field given ^FH")
+            << "^XA^FDCOD_<<VALOR>>^FS^FDLOTE_1^FS^XZ"
+            << "^XZ"
+            << "^XA^FH^FDCOD_5F_5EXZ^FS^FDLOTE_1^FS^XZ";
+        QTest::newRow("barcode field") << "^XA^FO40,460^BY2,3,80^BCN,80,Y,N,N^FD<<VALOR>>^FS^XZ"
+                                       << "777^FS^XZ"
+                                       << "^XA^FO40,460^BY2,3,80^BCN,80,Y,N,N^FH^FD777_5EFS_5EXZ^FS^XZ";
+        QTest::newRow("^FV field") << "^XA^FO1,1^FV<<VALOR>>^FS^XZ"
+                                   << "~"
+                                   << "^XA^FO1,1^FH^FV_7E^FS^XZ";
+        QTest::newRow("one ^FH for two values in one field, none for the other field")
+            << "^XA^FD<<VALOR>> <<VALOR>>^FS^FD<<OUTRO>>^FS^XZ"
+            << "a^b"
+            << "^XA^FH^FDa_5Eb a_5Eb^FS^FDfixo^FS^XZ";
+        QTest::newRow("outside field data: no escape there, left out") << "^XA^FO<<VALOR>>,10^FDx^FS^XZ"
+                                                                       << "10^XZ\r"
+                                                                       << "^XA^FO10XZ,10^FDx^FS^XZ";
+        // "^XZ" in hexadecimal UTF-16.
+        QTest::newRow("hexadecimal UTF-16 value") << "^XA^FD<<UNICODE VALOR>>^FS^XZ"
+                                                  << "5E0058005A00"
+                                                  << "^XA^FH^FD_5EXZ^FS^XZ";
+        QTest::newRow("a value is never filled again") << "^XA^FD<<VALOR>>|<<OUTRO>>^FS^XZ"
+                                                       << "<<OUTRO>>"
+                                                       << "^XA^FD<<OUTRO>>|fixo^FS^XZ";
+    }
+    void valuesAreFieldDataOnly() {
+        QFETCH(QString, modelo);
+        QFETCH(QString, valor);
+        QFETCH(QString, esperado);
+        db::TQuery dados(&shell::Data_Base(), "SELECT :valor AS VALOR, 'fixo' AS OUTRO FROM dual");
+        dados.paramByName("valor").setAsString(valor);
+        dados.open();
+        QCOMPARE(labels::PreencheModeloZPL(modelo, dados), esperado);
+    }
+
+    // A description in the plant database that holds ZPL prints as text in both kinds of layout that
+    // write ZPL: a template (layout 1) and records and fields (layout 5); one label, one start and
+    // one end.
+    void aDescriptionHoldingZplPrintsAsText_data() {
+        QTest::addColumn<int>("layout");
+        QTest::addColumn<QString>("campo"); // the description's field as it must arrive
+        const QString escapada = "X_5EFS_5EXZ_5EXA_5EFO9,9_5EFDFORJADA_5EFS_5EXZ_7EJA";
+        QTest::newRow("template") << 1 << "^FO24,136^FB752,2,0,L,0^A0N,36,36^FH^FD" + escapada + "^FS";
+        QTest::newRow("records and fields") << 5 << "^FO30,90^A0N,30,30^FH^FD1005 - " + escapada + "^FS";
+    }
+    void aDescriptionHoldingZplPrintsAsText() {
+        QFETCH(int, layout);
+        QFETCH(QString, campo);
+        const Value hostil("X^FS^XZ^XA^FO9,9^FDFORJADA^FS^XZ~JA");
+        exec("update zolta_ven.produto set descricao = :d where sequencial_produto = 5", {{"d", hostil}});
+        exec("update zolta_ven.produto_pcp set descricao = :d where sequencial_produto = 5", {{"d", hostil}});
+        exec("insert into zolta_pcp.lote_entrada (id_lote_entrada, numero_caixa, data_producao, "
+             "data_validade, sequencial_produto, peso, tara_total, quantidade, id_linha_producao) "
+             "values (501, '00001234', :producao, :validade, 5, 24.35, 0.8, 12, 4)",
+             {{"producao", Value(dia(2026, 3, 5))}, {"validade", Value(dia(2028, 3, 5))}});
+        setResolution(Value("1"));
+        ProbeRun run(request(layout, m_port));
+        QVERIFY(run.ImprimeEtiqueta(false));
+        QVERIFY(run.messages.empty());
+        const QString rotulo = QString::fromUtf8(readFile(m_port));
+        QVERIFY2(rotulo.contains(campo), qPrintable(rotulo));
+        QCOMPARE(rotulo.count("^XA"), 1);
+        QCOMPARE(rotulo.count("^XZ"), 1);
+        QVERIFY2(!rotulo.contains("~"), qPrintable(rotulo));
+    }
+
     // The workstation's resolution picks the template; a code without one sends nothing and still
     // counts as printed.
     void resolutionChoice_data() {
@@ -501,6 +593,7 @@ private slots:
         addTestLayout("SELECT :EMPRESA AS EMPRESA FROM dual", Value("<<EMPRESA>>"), Value(), Value());
         setResolution(Value("1"));
         for (const bool internal : {false, true}) {
+            QFile::remove(m_port); // a file port keeps every label it gets: each label on its own
             ProbeRun run(request(90, m_port), internal);
             QVERIFY(run.ImprimeEtiqueta(false));
             QCOMPARE(readFile(m_port), internal ? QByteArray("1005\r\n") : QByteArray("1\r\n"));
