@@ -21,9 +21,12 @@
 #include <QTcpSocket>
 #include <QUrl>
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <condition_variable>
 #include <csignal>
 #include <cups/cups.h>
+#include <deque>
 #include <fcntl.h>
 #include <memory>
 #include <mutex>
@@ -33,6 +36,7 @@
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <termios.h>
+#include <thread>
 #include <unistd.h>
 #include <utility>
 
@@ -468,69 +472,233 @@ QString defeitosDaImpressora(const EstadoImpressora& estado) {
     return defeitos.join(QStringLiteral(", "));
 }
 
-// Printers that did not answer the query, and when. Such a printer (an older one) is not asked
-// again for a while, so that it does not cost the whole wait on every label; the log tells of it
-// once per address, which the plant should know, but not on every label.
+// A printer that gave no readable answer to the status query (an older one) is not asked again
+// for a while.
 constexpr qint64 kReconsultaSilenciosaMs = 10 * 60 * 1000;
-std::mutex g_silenciosasMutex;
-QHash<QString, qint64> g_silenciosas;
 
-bool consultaDispensada(const QString& endereco) {
-    std::lock_guard trava(g_silenciosasMutex);
-    const auto silencio = g_silenciosas.constFind(endereco);
-    return silencio != g_silenciosas.cend() &&
-           QDateTime::currentMSecsSinceEpoch() - *silencio < kReconsultaSilenciosaMs;
+// Where a network printer is, as its status is kept: "host:port".
+QString enderecoDaImpressora(const QUrl& url) {
+    return QStringLiteral("%1:%2").arg(url.host()).arg(url.port());
 }
 
-void avisaSemResposta(const QString& endereco, int esperaMs) {
-    {
-        std::lock_guard trava(g_silenciosasMutex);
-        const bool avisada = g_silenciosas.contains(endereco);
-        g_silenciosas.insert(endereco, QDateTime::currentMSecsSinceEpoch());
-        if (avisada)
-            return;
+bool urlDeImpressoraValida(const QUrl& url) {
+    const int numero = url.port(0);
+    return url.isValid() && !url.host().isEmpty() && numero > 0 && numero <= 65535;
+}
+
+// How a status query ended.
+struct RespostaStatus {
+    enum class Tipo { Respondeu, SemResposta, Inalcancavel } tipo;
+    EstadoImpressora estado;
+};
+
+// The step of every wait of a query in the background, so that the query ends soon once asked to.
+constexpr int kPassoConsultaMs = 50;
+
+// Asks the printer for its host status on `socket`, a connection of its own: ~HS, then its answer
+// within `esperaMs`. The printer is not sent anything else on it. `parar` ends the query early (as
+// if the printer had not been reached). The caller closes the connection once the answer is kept,
+// so that whoever sees it closed finds the answer in force.
+RespostaStatus perguntaEstado(QTcpSocket& socket, const QUrl& url, int esperaMs,
+                              const std::atomic<bool>& parar) {
+    using T = RespostaStatus::Tipo;
+    const auto aguarda = [&](const QDeadlineTimer& prazo, const auto& passo) {
+        // A connection that failed or was closed answers every wait at once: nothing more comes.
+        while (!parar && !prazo.hasExpired() && socket.state() != QAbstractSocket::UnconnectedState)
+            if (passo(int(std::clamp<qint64>(prazo.remainingTime(), 0, kPassoConsultaMs))))
+                return true;
+        return false;
+    };
+    socket.setReadBufferSize(kLimiteRespostaStatus);
+    socket.connectToHost(url.host(), quint16(url.port()));
+    if (!aguarda(QDeadlineTimer(kTempoConexaoRedeMs), [&](int ms) { return socket.waitForConnected(ms); }))
+        return {T::Inalcancavel, {}};
+    const QDeadlineTimer prazo(esperaMs);
+    socket.write(QByteArrayLiteral("~HS"));
+    QByteArray resposta;
+    RespostaStatus lida{T::SemResposta, {}};
+    while (socket.bytesToWrite() > 0)
+        if (!aguarda(prazo, [&](int ms) { return socket.waitForBytesWritten(ms); }))
+            return lida;
+    for (bool fim = false; !fim;) {
+        resposta += socket.read(kLimiteRespostaStatus - resposta.size());
+        switch (leRespostaStatus(resposta, lida.estado)) {
+        case LeituraStatus::Completa:
+            lida.tipo = T::Respondeu;
+            fim = true;
+            break;
+        case LeituraStatus::Invalida:
+            fim = true;
+            break;
+        case LeituraStatus::Incompleta:
+            fim = resposta.size() >= kLimiteRespostaStatus ||
+                  (socket.bytesAvailable() == 0 &&
+                   (socket.state() != QAbstractSocket::ConnectedState ||
+                    !aguarda(prazo, [&](int ms) { return socket.waitForReadyRead(ms); })));
+            break;
+        }
     }
-    qCWarning(lcImpressora).noquote()
-        << "printer" << endereco << "gave no readable answer to the status query within" << esperaMs
-        << "ms; its labels are sent without a status check (asked again every 10 minutes)";
+    return lida;
 }
+
+// What the station knows of its network printers' status: each one's last answer, refreshed in the
+// background after each label, so that a label never waits for a printer to answer. The label that
+// finds a last answer naming faults is refused with them (and the answer asked again); a printer
+// that never answered, or whose last query got no readable answer, gets its labels unchecked. One
+// that gives no readable answer is not asked again for 10 minutes and is told to the log once per
+// address: an older printer that does not know the query is spared its connections.
+class TEstadosImpressoras {
+public:
+    static TEstadosImpressoras& todas() {
+        static TEstadosImpressoras estados;
+        return estados;
+    }
+    ~TEstadosImpressoras() {
+        {
+            std::lock_guard trava(m_mutex);
+            m_parar = true;
+        }
+        m_pedido.notify_all();
+        if (m_consultas.joinable())
+            m_consultas.join();
+    }
+    TEstadosImpressoras(const TEstadosImpressoras&) = delete;
+    TEstadosImpressoras& operator=(const TEstadosImpressoras&) = delete;
+
+    // What keeps the printer from printing by its last answer; empty when nothing does or it gave
+    // none. Never waits for the printer.
+    QString defeitos(const QUrl& url) {
+        std::lock_guard trava(m_mutex);
+        const auto conhecida = m_impressoras.constFind(enderecoDaImpressora(url));
+        return conhecida != m_impressoras.cend() && conhecida->ultimo
+                   ? defeitosDaImpressora(*conhecida->ultimo)
+                   : QString();
+    }
+
+    // Asks the printer again on the thread of the queries, unless it is being asked already or was
+    // silent lately. Returns at once.
+    void renova(const QUrl& url) {
+        std::lock_guard trava(m_mutex);
+        Impressora& impressora = m_impressoras[enderecoDaImpressora(url)];
+        if (m_parar || impressora.pedida || poupada(impressora))
+            return;
+        impressora.pedida = true;
+        m_fila.push_back(url);
+        if (!m_consultas.joinable())
+            m_consultas = std::thread([this] { consulta(); });
+        m_pedido.notify_one();
+    }
+
+    // Asks the printer now, on the caller's thread, and keeps its answer.
+    bool consultaAgora(const QUrl& url, int esperaMs) {
+        const std::atomic<bool> nunca{false};
+        QTcpSocket socket;
+        return registra(url, esperaMs, perguntaEstado(socket, url, esperaMs, nunca));
+    }
+
+private:
+    TEstadosImpressoras() = default;
+
+    struct Impressora {
+        std::optional<EstadoImpressora> ultimo; // its last readable answer
+        bool pedida = false;                    // a query is queued or under way
+        qint64 silenciosaDesde = -1;            // when a query last got no readable answer
+        bool avisada = false;                   // the log has told of its silence
+    };
+
+    static bool poupada(const Impressora& impressora) {
+        return impressora.silenciosaDesde >= 0 &&
+               QDateTime::currentMSecsSinceEpoch() - impressora.silenciosaDesde < kReconsultaSilenciosaMs;
+    }
+
+    bool registra(const QUrl& url, int esperaMs, const RespostaStatus& resposta) {
+        const QString endereco = enderecoDaImpressora(url);
+        bool avisar = false;
+        {
+            std::lock_guard trava(m_mutex);
+            Impressora& impressora = m_impressoras[endereco];
+            impressora.pedida = false;
+            switch (resposta.tipo) {
+            case RespostaStatus::Tipo::Respondeu:
+                impressora.ultimo = resposta.estado;
+                impressora.silenciosaDesde = -1;
+                break;
+            case RespostaStatus::Tipo::SemResposta:
+                impressora.ultimo.reset();
+                impressora.silenciosaDesde = QDateTime::currentMSecsSinceEpoch();
+                avisar = !std::exchange(impressora.avisada, true);
+                break;
+            case RespostaStatus::Tipo::Inalcancavel:
+                break; // a printer that is off says nothing of its paper: its last answer stands
+            }
+        }
+        if (avisar)
+            qCWarning(lcImpressora).noquote()
+                << "printer" << endereco << "gave no readable answer to the status query within" << esperaMs
+                << "ms; its labels are sent without a status check (asked again every 10 minutes)";
+        return resposta.tipo == RespostaStatus::Tipo::Respondeu;
+    }
+
+    void consulta() {
+        std::unique_lock trava(m_mutex);
+        for (;;) {
+            m_pedido.wait(trava, [&] { return m_parar || !m_fila.empty(); });
+            if (m_parar)
+                return;
+            const QUrl url = m_fila.front();
+            m_fila.pop_front();
+            trava.unlock();
+            const int espera = TempoStatusRedeMs();
+            {
+                QTcpSocket socket;
+                const RespostaStatus resposta = perguntaEstado(socket, url, espera, m_parar);
+                if (!m_parar)
+                    registra(url, espera, resposta);
+                socket.abort(); // nothing was printed on it: what is left unread may go
+            }
+            trava.lock();
+        }
+    }
+
+    std::mutex m_mutex;
+    std::condition_variable m_pedido;
+    QHash<QString, Impressora> m_impressoras;
+    std::deque<QUrl> m_fila;
+    std::atomic<bool> m_parar{false};
+    std::thread m_consultas;
+};
 
 // Whether a label is ZPL: it holds a label format's start (^XA, commands in any letter case). Only
-// such a label is preceded by the status query: a printer of another language (the plain records
-// of the record-and-field layouts) would print the query's bytes as text on the label.
+// such a label makes the printer be asked its status: a printer of another language (the plain
+// records of the record-and-field layouts) would print the query's bytes as text on its label.
 bool etiquetaZpl(const QString& texto) {
     return texto.contains(QLatin1String("^XA"), Qt::CaseInsensitive);
 }
 
-// A network label printer: "tcp://host:port", the bytes as they are, once its status allows.
+// A network label printer: "tcp://host:port", the bytes as they are, unless its last status
+// answer names faults.
 class TConexaoRede : public TConexaoPorta {
 public:
     // `perguntarEstado`: the label is ZPL, the language the status query is written in.
     TConexaoRede(const QString& porta, Codificacao codificar, bool perguntarEstado)
-        : m_url(porta), m_codificar(codificar), m_perguntarEstado(perguntarEstado) {
-        // Nothing but the status answer is read: a printer that talks on cannot fill the memory.
+        : m_url(porta), m_codificar(codificar),
+          m_perguntarEstado(perguntarEstado && urlDeImpressoraValida(m_url) && TempoStatusRedeMs() > 0) {
+        // Nothing is read here: a printer that talks on cannot fill the memory.
         m_socket.setReadBufferSize(kLimiteRespostaStatus);
     }
     bool abrir() override {
-        if (!conectar())
-            return false;
-        const int espera = TempoStatusRedeMs();
-        const QString endereco = QStringLiteral("%1:%2").arg(m_url.host()).arg(m_url.port());
-        if (!m_perguntarEstado || espera <= 0 || consultaDispensada(endereco))
-            return true;
-        if (const std::optional<EstadoImpressora> estado = consultaEstado(espera)) {
-            m_recusa = defeitosDaImpressora(*estado);
-            if (!m_recusa.isEmpty())
+        if (m_perguntarEstado) {
+            m_recusa = TEstadosImpressoras::todas().defeitos(m_url);
+            if (!m_recusa.isEmpty()) {
+                // Asked again, so that the label that comes after the printer was mended goes out.
+                TEstadosImpressoras::todas().renova(m_url);
                 return false;
-        } else {
-            avisaSemResposta(endereco, espera);
+            }
         }
-        if (m_socket.state() == QAbstractSocket::ConnectedState)
-            return true;
-        // The printer hung up on the query: the label goes on a connection of its own, as it
-        // would without the query.
-        m_socket.abort();
-        return conectar();
+        if (!urlDeImpressoraValida(m_url))
+            return false;
+        m_socket.connectToHost(m_url.host(), quint16(m_url.port()));
+        return m_socket.waitForConnected(kTempoConexaoRedeMs);
     }
     bool escrever(const QString& texto) override {
         const QByteArray bytes = m_codificar(texto);
@@ -545,53 +713,21 @@ public:
     bool fechar() override {
         if (m_socket.state() == QAbstractSocket::UnconnectedState)
             return true;
-        // Closing with unread bytes (an answer that came late) would reset the connection, and a
+        // Closing with unread bytes (anything the printer said) would reset the connection, and a
         // reset may cost the printer the end of the label.
         descartaRecebido();
         m_socket.disconnectFromHost();
-        return m_socket.state() == QAbstractSocket::UnconnectedState ||
-               m_socket.waitForDisconnected(kTempoEscritaRedeMs);
+        const bool fechada = m_socket.state() == QAbstractSocket::UnconnectedState ||
+                             m_socket.waitForDisconnected(kTempoEscritaRedeMs);
+        // The printer is asked once the label's connection is closed: one that takes a connection
+        // at a time answers between labels.
+        if (m_perguntarEstado)
+            TEstadosImpressoras::todas().renova(m_url);
+        return fechada;
     }
     QString recusa() const override { return m_recusa; }
 
 private:
-    bool conectar() {
-        const int numero = m_url.port(0);
-        if (!m_url.isValid() || m_url.host().isEmpty() || numero <= 0 || numero > 65535)
-            return false;
-        m_socket.connectToHost(m_url.host(), quint16(numero));
-        return m_socket.waitForConnected(kTempoConexaoRedeMs);
-    }
-
-    // Sends ~HS and reads the answer within the wait; none when the printer gave no readable one.
-    std::optional<EstadoImpressora> consultaEstado(int esperaMs) {
-        const QDeadlineTimer prazo(esperaMs);
-        const auto restante = [&] { return int(std::max<qint64>(0, prazo.remainingTime())); };
-        m_socket.write(QByteArrayLiteral("~HS"));
-        while (m_socket.bytesToWrite() > 0)
-            if (!m_socket.waitForBytesWritten(restante()))
-                return std::nullopt;
-        QByteArray resposta;
-        EstadoImpressora estado;
-        for (;;) {
-            resposta += m_socket.read(kLimiteRespostaStatus - resposta.size());
-            switch (leRespostaStatus(resposta, estado)) {
-            case LeituraStatus::Completa:
-                return estado;
-            case LeituraStatus::Invalida:
-                return std::nullopt;
-            case LeituraStatus::Incompleta:
-                break;
-            }
-            if (resposta.size() >= kLimiteRespostaStatus)
-                return std::nullopt;
-            if (m_socket.bytesAvailable() > 0)
-                continue;
-            if (prazo.hasExpired() || !m_socket.waitForReadyRead(restante()))
-                return std::nullopt;
-        }
-    }
-
     // What the printer sent and nobody reads, within a bound: a printer that talks on is let be.
     void descartaRecebido() {
         for (int i = 0; i < 16 && (m_socket.bytesAvailable() > 0 || m_socket.waitForReadyRead(0)); ++i)
@@ -720,6 +856,13 @@ std::unique_ptr<TConexaoPorta> conexaoDaPorta(const QString& porta, bool disposi
 }
 
 } // namespace
+
+bool ConsultaEstadoImpressoraRede(const QString& porta) {
+    const QUrl url(porta);
+    const int espera = TempoStatusRedeMs();
+    return porta.startsWith(QLatin1String("tcp://"), Qt::CaseInsensitive) && urlDeImpressoraValida(url) &&
+           espera > 0 && TEstadosImpressoras::todas().consultaAgora(url, espera);
+}
 
 int TempoStatusRedeMs() {
     bool ok = false;

@@ -7,16 +7,16 @@
 //   "TSPRN"            (exactly; label files also "PRN") the text printed as page content on the
 //                      current printer;
 //   "tcp://host:port"  the bytes sent as they are to a network label printer (port 9100 as a rule).
-//                      Before a ZPL label (one holding ^XA; never before a text label, which a
-//                      printer of plain text would print the query on) the printer is asked for its
-//                      host status (~HS) on the same connection
-//                      and given TempoStatusRedeMs() to answer: one that reports paper out, its head
-//                      open, ribbon out or a pause does not get the label, which fails naming the
-//                      faults. A printer that does not answer in time, or answers with anything but
-//                      the three framed strings, gets the label as if it had not been asked (an
-//                      older printer, a raw listener), after the query's three bytes, and is not
-//                      asked again for 10 minutes; the log says so once per printer address. One that closes
-//                      the connection on the query gets the label on a new connection;
+//                      A ZPL label (one holding ^XA; never a text label, which a printer of plain
+//                      text would print the query on) goes out unless the printer's last answer to
+//                      the host status query (~HS) named paper out, its head open, ribbon out or a
+//                      pause: then the label fails naming the faults. The label never waits for the
+//                      printer to answer: after each ZPL label (and each one refused) the printer is
+//                      asked again on a connection of its own, from a thread of its own, given
+//                      TempoStatusRedeMs() to answer, and its answer is kept for the next label. A
+//                      printer that never answered gets its labels unchecked; one that gives no
+//                      readable answer (an older printer, a raw listener, or one that hangs up) is
+//                      not asked again for 10 minutes, and the log says so once per address;
 //   Windows names      the names a workstation of the plant is configured with, as this machine
 //                      has them (any letter case, an optional ':' after the name):
 //                        COMn   the n-th serial device of the scale's probe order
@@ -72,12 +72,19 @@ QString ImpressoraAtual();
 // ports), /dev/usb/lp0 to /dev/usb/lp15 (USB printers). At most 20.
 QStringList OrdemPortasParalelas();
 
+// Asks the network printer of a "tcp://" port for its status now, on a connection of its own, and
+// keeps the answer for its next labels (see above): for a caller that may wait, up to
+// kTempoConexaoRedeMs and TempoStatusRedeMs(), before the first label of a run (never the label
+// path). True when the printer gave a readable answer; false also for any other port or when the
+// query is turned off.
+bool ConsultaEstadoImpressoraRede(const QString& porta);
+
 // The timeouts of a network label printer: connecting, and writing the whole label.
 inline constexpr int kTempoConexaoRedeMs = 5000;
 inline constexpr int kTempoEscritaRedeMs = 10000;
-// How long a network label printer has to answer the status query before each label: the
+// How long a network label printer has to answer the status query, in the background: the
 // environment variable STATION_PRINTER_STATUS_MS (milliseconds; 0 sends no query), else
-// kTempoStatusRedeMs. A printer that does not answer costs the whole wait once every 10 minutes.
+// kTempoStatusRedeMs. No label waits for it.
 inline constexpr int kTempoStatusRedeMs = 1500;
 int TempoStatusRedeMs();
 

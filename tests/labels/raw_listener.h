@@ -39,10 +39,10 @@ class RawListener {
 public:
     // On a port of its own choosing, or on `port` (a printer that comes back where it was).
     //
-    // A listener answers nothing, not even a network printer's status query: each label would wait
-    // for that answer in vain and keep the query's bytes before it. So, unless the test chose a wait
-    // itself (STATION_PRINTER_STATUS_MS), constructing one turns the query off for the process and
-    // for the programs it starts afterwards.
+    // A listener answers nothing, not even a network printer's status query, and would keep each
+    // query's connection among the labels it received. So, unless the test chose a wait itself
+    // (STATION_PRINTER_STATUS_MS), constructing one turns the query off for the process and for the
+    // programs it starts afterwards.
     explicit RawListener(quint16 port = 0) {
         if (!qEnvironmentVariableIsSet("STATION_PRINTER_STATUS_MS"))
             qputenv("STATION_PRINTER_STATUS_MS", "0");

@@ -9,8 +9,10 @@
 #include <QProcess>
 #include <QScopeGuard>
 #include <QtTest>
+#include <algorithm>
 #include <cstring>
 #include <map>
+#include <set>
 
 namespace {
 
@@ -26,12 +28,13 @@ QByteArray statusAnswer(bool paperOut, bool pause, bool headOpen, bool ribbonOut
 }
 const QByteArray kHealthy = statusAnswer(false, false, false, false);
 
-// A network label printer on 127.0.0.1 that takes one connection after another. A connection that
-// opens with the status query is answered as the test says: with the given pieces, one after
-// another; never; or by hanging up. Each connection is kept as its query and the rest (the label).
+// A network label printer on 127.0.0.1 that takes connections at once, each on a thread of its
+// own. A connection that opens with the status query is answered as the test says: with the given
+// pieces, one after another; never; by hanging up; or once the test releases the answer. Each
+// connection is kept, once it ends, as its query and the rest (a label).
 class StatusPrinter {
 public:
-    enum class Mode { Answers, Silent, HangsUp };
+    enum class Mode { Answers, Silent, HangsUp, AnswersWhenReleased };
     struct Job {
         QByteArray query;
         QByteArray label;
@@ -39,7 +42,18 @@ public:
 
     explicit StatusPrinter(Mode mode, QByteArrayList answer = {})
         : m_mode(mode), m_answer(std::move(answer)) {
-        m_socket = listenOnLoopback(0, m_port);
+        // Each printer of the test on an address of its own: the station remembers printers by
+        // address (one that gave no answer is spared the query for 10 minutes), and the system
+        // may hand a port out again once its printer is gone.
+        static std::set<quint16> used;
+        std::vector<int> taken;
+        while (!used.insert(m_port).second || m_socket < 0) {
+            if (m_socket >= 0)
+                taken.push_back(m_socket);
+            m_socket = listenOnLoopback(0, m_port);
+        }
+        for (const int socket : taken)
+            ::close(socket);
         m_thread = std::thread([this] { run(); });
     }
     ~StatusPrinter() {
@@ -47,8 +61,11 @@ public:
             std::lock_guard lock(m_mutex);
             m_stopping = true;
         }
+        m_changed.notify_all();
         ::shutdown(m_socket, SHUT_RDWR);
         m_thread.join();
+        for (std::thread& connection : m_connections)
+            connection.join();
         ::close(m_socket);
     }
     StatusPrinter(const StatusPrinter&) = delete;
@@ -57,59 +74,95 @@ public:
     QString url() const { return QStringLiteral("tcp://127.0.0.1:%1").arg(m_port); }
     bool waitFor(size_t count) {
         std::unique_lock lock(m_mutex);
-        return m_ended.wait_for(lock, std::chrono::seconds(20), [&] { return m_jobs.size() >= count; });
+        return m_changed.wait_for(lock, std::chrono::seconds(20), [&] { return m_jobs.size() >= count; });
     }
     std::vector<Job> jobs() const {
         std::lock_guard lock(m_mutex);
         return m_jobs;
+    }
+    // The labels received (connections without the query) and the queries, in the order they ended.
+    QByteArrayList labels() const {
+        QByteArrayList labels;
+        for (const Job& job : jobs())
+            if (job.query.isEmpty())
+                labels << job.label;
+        return labels;
+    }
+    size_t queries() const {
+        const std::vector<Job> all = jobs();
+        return size_t(
+            std::count_if(all.begin(), all.end(), [](const Job& job) { return !job.query.isEmpty(); }));
+    }
+    // Waits until a query waits for its answer to be released.
+    bool waitForHeld() {
+        std::unique_lock lock(m_mutex);
+        return m_changed.wait_for(lock, std::chrono::seconds(20), [&] { return m_held > 0; });
+    }
+    void release() {
+        {
+            std::lock_guard lock(m_mutex);
+            m_released = true;
+        }
+        m_changed.notify_all();
     }
 
 private:
     void run() {
         for (;;) {
             const int connection = ::accept(m_socket, nullptr, nullptr);
-            if (connection < 0) {
-                std::lock_guard lock(m_mutex);
-                if (m_stopping)
-                    return;
-                continue;
-            }
-            Job job;
-            QByteArray received;
-            bool looked = false;
-            char buffer[4096];
-            for (;;) {
-                pollfd ready{connection, POLLIN, 0};
-                if (::poll(&ready, 1, 15000) <= 0)
-                    break;
-                const ssize_t read = ::recv(connection, buffer, sizeof buffer, 0);
-                if (read <= 0)
-                    break;
-                received.append(buffer, read);
-                if (looked || received.size() < kQuery.size())
-                    continue;
-                looked = true;
-                if (!received.startsWith(kQuery))
-                    continue;
-                job.query = received.left(kQuery.size());
-                received.remove(0, kQuery.size());
-                if (m_mode == Mode::HangsUp)
-                    break;
-                if (m_mode == Mode::Answers)
-                    for (qsizetype i = 0; i < m_answer.size(); ++i) {
-                        if (i > 0)
-                            QThread::msleep(30); // the pieces arrive apart
-                        // Without waiting: a station that stops reading must not hold the printer.
-                        ::send(connection, m_answer[i].constData(), size_t(m_answer[i].size()),
-                               MSG_DONTWAIT | MSG_NOSIGNAL);
-                    }
-            }
-            job.label = received;
-            ::close(connection);
             std::lock_guard lock(m_mutex);
-            m_jobs.push_back(job);
-            m_ended.notify_all();
+            if (m_stopping) {
+                if (connection >= 0)
+                    ::close(connection);
+                return;
+            }
+            if (connection >= 0)
+                m_connections.emplace_back([this, connection] { serve(connection); });
         }
+    }
+    void serve(int connection) {
+        Job job;
+        QByteArray received;
+        bool looked = false;
+        char buffer[4096];
+        for (;;) {
+            pollfd ready{connection, POLLIN, 0};
+            if (::poll(&ready, 1, 15000) <= 0)
+                break;
+            const ssize_t read = ::recv(connection, buffer, sizeof buffer, 0);
+            if (read <= 0)
+                break;
+            received.append(buffer, read);
+            if (looked || received.size() < kQuery.size())
+                continue;
+            looked = true;
+            if (!received.startsWith(kQuery))
+                continue;
+            job.query = received.left(kQuery.size());
+            received.remove(0, kQuery.size());
+            if (m_mode == Mode::HangsUp)
+                break;
+            if (m_mode == Mode::AnswersWhenReleased) {
+                std::unique_lock lock(m_mutex);
+                ++m_held;
+                m_changed.notify_all();
+                m_changed.wait(lock, [&] { return m_released || m_stopping; });
+                --m_held;
+            }
+            if (m_mode == Mode::Answers || m_mode == Mode::AnswersWhenReleased)
+                for (qsizetype i = 0; i < m_answer.size(); ++i) {
+                    if (i > 0)
+                        QThread::msleep(30); // the pieces arrive apart
+                    // Without waiting: a station that stops reading must not hold the printer.
+                    ::send(connection, m_answer[i].constData(), size_t(m_answer[i].size()),
+                           MSG_DONTWAIT | MSG_NOSIGNAL);
+                }
+        }
+        job.label = received;
+        ::close(connection);
+        std::lock_guard lock(m_mutex);
+        m_jobs.push_back(job);
+        m_changed.notify_all();
     }
 
     Mode m_mode;
@@ -117,9 +170,12 @@ private:
     int m_socket = -1;
     quint16 m_port = 0;
     std::thread m_thread;
+    std::vector<std::thread> m_connections;
     mutable std::mutex m_mutex;
-    std::condition_variable m_ended;
+    std::condition_variable m_changed;
     std::vector<Job> m_jobs;
+    int m_held = 0;
+    bool m_released = false;
     bool m_stopping = false;
 };
 
@@ -156,42 +212,44 @@ class TestPrinterStatus : public QObject {
 private slots:
     void initTestCase() { QVERIFY(m_dir.isValid()); }
 
-    // The label goes out only to a printer that reports nothing wrong, or that gives no readable
-    // answer (then as if it had not been asked); a fault is the failure, with the fault's words.
+    // A label never waits for the printer's answer: the first goes out unchecked, and the printer
+    // is then asked on a connection of its own. The next label goes out only when that answer
+    // reported nothing wrong, or was not readable (then the printer is spared the query for a
+    // while); a fault is the failure, with the fault's words, and the printer is asked again.
     void statusBeforeTheLabel_data() {
         QTest::addColumn<StatusPrinter::Mode>("mode");
         QTest::addColumn<QByteArrayList>("answer");
         QTest::addColumn<QByteArray>("wait");
-        QTest::addColumn<QString>("faults"); // empty: the label is sent
+        QTest::addColumn<QString>("faults"); // empty: the second label is sent
         QTest::addColumn<bool>("asked");
-        QTest::addColumn<bool>("newConnection"); // the label comes on a connection of its own
+        QTest::addColumn<bool>("readable"); // asked again after the second label
         using M = StatusPrinter::Mode;
         const QByteArray wait("400");
         const QByteArray headOpen = statusAnswer(false, false, true, false);
         QTest::newRow("healthy") << M::Answers << QByteArrayList{kHealthy} << wait << QString() << true
-                                 << false;
+                                 << true;
         QTest::newRow("healthy, the answer in pieces")
             << M::Answers << QByteArrayList{kHealthy.left(5), kHealthy.mid(5, 40), kHealthy.mid(45)} << wait
-            << QString() << true << false;
+            << QString() << true << true;
         QTest::newRow("paper out") << M::Answers << QByteArrayList{statusAnswer(true, false, false, false)}
-                                   << wait << "Impressora sem papel" << true << false;
+                                   << wait << "Impressora sem papel" << true << true;
         QTest::newRow("head open") << M::Answers << QByteArrayList{headOpen} << wait
-                                   << "Cabeça da impressora aberta" << true << false;
+                                   << "Cabeça da impressora aberta" << true << true;
         QTest::newRow("ribbon out") << M::Answers << QByteArrayList{statusAnswer(false, false, false, true)}
-                                    << wait << "Impressora sem fita" << true << false;
+                                    << wait << "Impressora sem fita" << true << true;
         QTest::newRow("paused") << M::Answers << QByteArrayList{statusAnswer(false, true, false, false)}
-                                << wait << "Impressora em pausa" << true << false;
+                                << wait << "Impressora em pausa" << true << true;
         QTest::newRow("every fault")
             << M::Answers << QByteArrayList{statusAnswer(true, true, true, true)} << wait
             << "Impressora sem papel, Cabeça da impressora aberta, Impressora sem fita, Impressora em pausa"
-            << true << false;
+            << true << true;
         QTest::newRow("never answers") << M::Silent << QByteArrayList() << wait << QString() << true << false;
-        // The answer comes after the label went out: the label is whole all the same.
+        // The answer comes after the wait: as if there were none.
         QTest::newRow("answers after the wait")
             << M::Answers << QByteArrayList{"", "", "", statusAnswer(true, true, true, true)}
             << QByteArray("50") << QString() << true << false;
         QTest::newRow("hangs up on the query")
-            << M::HangsUp << QByteArrayList() << wait << QString() << true << true;
+            << M::HangsUp << QByteArrayList() << wait << QString() << true << false;
         QTest::newRow("query turned off, head open")
             << M::Answers << QByteArrayList{headOpen} << QByteArray("0") << QString() << false << false;
 
@@ -223,9 +281,12 @@ private slots:
         QFETCH(QByteArray, wait);
         QFETCH(QString, faults);
         QFETCH(bool, asked);
-        QFETCH(bool, newConnection);
+        QFETCH(bool, readable);
         StatusPrinter printer(mode, answer);
         const ScopedVariable setting("STATION_PRINTER_STATUS_MS", wait);
+        labels::EnviaPorta(m_zpl, printer.url());
+        // The first label, then the query on a connection of its own, closed once its answer is kept.
+        QVERIFY(printer.waitFor(asked ? 2 : 1));
         QString error;
         try {
             labels::EnviaPorta(m_zpl, printer.url());
@@ -234,16 +295,13 @@ private slots:
         }
         QCOMPARE(error, faults.isEmpty() ? QString() : refusal(faults, printer.url()));
 
-        QVERIFY(printer.waitFor(newConnection ? 2 : 1));
-        const std::vector<StatusPrinter::Job> jobs = printer.jobs();
-        QCOMPARE(jobs.size(), newConnection ? size_t(2) : size_t(1));
-        QCOMPARE(jobs.front().query, asked ? kQuery : QByteArray());
-        const QByteArray label = faults.isEmpty() ? m_bytes : QByteArray();
-        if (newConnection) {
-            QCOMPARE(jobs.front().label, QByteArray());
-            QCOMPARE(jobs.back().query, QByteArray());
-        }
-        QCOMPARE(jobs.back().label, label);
+        const size_t labels = faults.isEmpty() ? 2 : 1;
+        const size_t queries = !asked ? 0 : readable ? 2 : 1;
+        QVERIFY(printer.waitFor(labels + queries));
+        QCOMPARE(printer.labels(), QByteArrayList(qsizetype(labels), m_bytes));
+        QCOMPARE(printer.queries(), queries);
+        for (const StatusPrinter::Job& job : printer.jobs())
+            QVERIFY(job.query.isEmpty() || job.label.isEmpty()); // nothing but the query on its connection
     }
 
     // A label file refused by the printer shows the faults, as the run's problem, instead of a
@@ -266,6 +324,7 @@ private slots:
             QVERIFY(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
             out.write("^XA^FDCAIXA 7^FS\r\n^XZ\r\n");
         }
+        QVERIFY(labels::ConsultaEstadoImpressoraRede(printer.url())); // as at the start of a run
         ProbeRun run;
         const int status = run.ImprimeArquivoPorta(file, printer.url());
         QStringList shown;
@@ -273,45 +332,68 @@ private slots:
             shown << message.text;
         QCOMPARE(shown, faults.isEmpty() ? QStringList() : QStringList{refusal(faults, printer.url())});
         QCOMPARE(status, faults.isEmpty() ? 0 : 1);
-        QVERIFY(printer.waitFor(1));
-        QCOMPARE(printer.jobs().front().label,
-                 faults.isEmpty() ? QByteArray("^XA^FDCAIXA 7^FS^XZ\r\n") : QByteArray());
+        // The query, the label when it went, and the query after it.
+        QVERIFY(printer.waitFor(faults.isEmpty() ? 3 : 2));
+        QCOMPARE(printer.labels(),
+                 faults.isEmpty() ? QByteArrayList{"^XA^FDCAIXA 7^FS^XZ\r\n"} : QByteArrayList());
     }
 
-    // Only a ZPL label is preceded by the query: a printer of plain text records (a layout of
-    // records and fields) would print the query's bytes on its label. A label text and a label
-    // file of each kind.
-    void queryOnlyBeforeZpl_data() {
-        QTest::addColumn<QByteArray>("label");
-        QTest::addColumn<bool>("labelFile"); // ImprimeArquivoPorta; else EnviaPorta
-        QTest::addColumn<bool>("asked");
-        const QByteArray text("PROD  1001 PESO 24,350 KG");
-        const QByteArray zpl("^xa^FDPROD 1001^FS^XZ"); // commands in any letter case
-        QTest::newRow("text record") << text << false << false;
-        QTest::newRow("text record in a label file") << text << true << false;
-        QTest::newRow("ZPL") << zpl << false << true;
-        QTest::newRow("ZPL in a label file") << zpl << true << true;
+    // A printer that keeps its answer does not hold the label: two labels go out, and their
+    // calls return, while the query is still waiting for the answer (the wait is far longer than
+    // the test). The answer, once it comes, stops the next label.
+    void labelDoesNotWaitForTheAnswer() {
+        StatusPrinter printer(StatusPrinter::Mode::AnswersWhenReleased,
+                              {statusAnswer(true, false, false, false)});
+        const ScopedVariable setting("STATION_PRINTER_STATUS_MS", "600000");
+        labels::EnviaPorta(m_zpl, printer.url());
+        labels::EnviaPorta(m_zpl, printer.url());
+        QVERIFY(printer.waitFor(2));
+        QCOMPARE(printer.labels(), QByteArrayList(2, m_bytes));
+        QVERIFY(printer.waitForHeld()); // the query is there, unanswered, after the labels went out
+        QCOMPARE(printer.queries(), size_t(0));
+        printer.release();
+        QVERIFY(printer.waitFor(3));
+        QCOMPARE(printer.queries(), size_t(1));
+        QString error;
+        try {
+            labels::EnviaPorta(m_zpl, printer.url());
+        } catch (const labels::ErroEtiqueta& failure) {
+            error = failure.message();
+        }
+        QCOMPARE(error, refusal(QStringLiteral("Impressora sem papel"), printer.url()));
     }
-    void queryOnlyBeforeZpl() {
+
+    // Only a ZPL label makes the printer be asked: a printer of plain text records (a layout of
+    // records and fields) would print the query's bytes as a label of their own. Two labels, as
+    // a text and as a label file, then a query the test asks for: a text printer gets that one
+    // alone, a ZPL printer one after each label besides (asked one at a time).
+    void queryOnlyForZpl_data() {
+        QTest::addColumn<QByteArray>("label");
+        QTest::addColumn<bool>("zpl");
+        QTest::newRow("text record") << QByteArray("PROD  1001 PESO 24,350 KG") << false;
+        // Commands in any letter case.
+        QTest::newRow("ZPL") << QByteArray("^xa^FDPROD 1001^FS^XZ") << true;
+    }
+    void queryOnlyForZpl() {
         QFETCH(QByteArray, label);
-        QFETCH(bool, labelFile);
-        QFETCH(bool, asked);
+        QFETCH(bool, zpl);
         StatusPrinter printer(StatusPrinter::Mode::Answers, {kHealthy});
         const ScopedVariable setting("STATION_PRINTER_STATUS_MS", "2000");
-        if (labelFile) {
-            const QString file = m_dir.filePath(QStringLiteral("etiqueta_%1").arg(QTest::currentDataTag()));
+        labels::EnviaPorta(QString::fromLatin1(label), printer.url());
+        const QString file = m_dir.filePath(QStringLiteral("etiqueta_%1").arg(QTest::currentDataTag()));
+        {
             QFile out(file);
             QVERIFY(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
             out.write(label + "\r\n");
-            out.close();
-            ProbeRun run;
-            QCOMPARE(run.ImprimeArquivoPorta(file, printer.url()), 0);
-        } else {
-            labels::EnviaPorta(QString::fromLatin1(label), printer.url());
         }
-        QVERIFY(printer.waitFor(1));
-        QCOMPARE(printer.jobs().front().query, asked ? kQuery : QByteArray());
-        QCOMPARE(printer.jobs().front().label, label + "\r\n");
+        ProbeRun run;
+        QCOMPARE(run.ImprimeArquivoPorta(file, printer.url()), 0);
+        QVERIFY(printer.waitFor(2));
+        QVERIFY(labels::ConsultaEstadoImpressoraRede(printer.url()));
+        QVERIFY(printer.waitFor(zpl ? 4 : 3));
+        QCOMPARE(printer.labels(), QByteArrayList(2, label + "\r\n"));
+        if (!zpl)
+            QCOMPARE(printer.queries(), size_t(1));
     }
 
     // A printer that never answers is told to the log once, however many labels it gets; another
@@ -329,14 +411,12 @@ private slots:
         for (int i = 0; i < 3; ++i)
             labels::EnviaPorta(m_zpl, first.url());
         labels::EnviaPorta(m_zpl, second.url());
-        QVERIFY(first.waitFor(3));
-        QVERIFY(second.waitFor(1));
-        for (const StatusPrinter::Job& job : first.jobs())
-            QCOMPARE(job.label, m_bytes);
-        // Asked once: a silent printer does not cost the wait on every label.
-        QCOMPARE(first.jobs().at(0).query, QByteArray("~HS"));
-        QCOMPARE(first.jobs().at(1).query, QByteArray());
-        QCOMPARE(first.jobs().at(2).query, QByteArray());
+        // Asked once, however many labels follow the query.
+        QVERIFY(first.waitFor(4));
+        QVERIFY(second.waitFor(2));
+        QCOMPARE(first.labels(), QByteArrayList(3, m_bytes));
+        QCOMPARE(first.queries(), size_t(1));
+        QCOMPARE(second.queries(), size_t(1));
 
         std::map<QString, int> told;
         {
@@ -384,6 +464,7 @@ private slots:
 
         const QString url = QStringLiteral("tcp://127.0.0.1:%1").arg(port);
         const ScopedVariable setting("STATION_PRINTER_STATUS_MS", "400");
+        QCOMPARE(labels::ConsultaEstadoImpressoraRede(url), !options.contains("--no-status"));
         QString error;
         try {
             labels::EnviaPorta(m_zpl, url);
