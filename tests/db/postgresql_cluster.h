@@ -12,6 +12,40 @@
 #include <QTemporaryDir>
 #include <unistd.h>
 
+namespace pgtest {
+
+// The folder of Debian's server programs (initdb, pg_ctl, ...).
+inline QString serverProgramsFolder() {
+    QProcess config;
+    config.start(QStringLiteral("pg_config"), {QStringLiteral("--bindir")});
+    if (config.waitForFinished(10000) && config.exitCode() == 0) {
+        const QString folder = QString::fromUtf8(config.readAllStandardOutput()).trimmed();
+        if (QFile::exists(folder + QStringLiteral("/initdb")))
+            return folder;
+    }
+    return QStringLiteral("/usr/lib/postgresql/15/bin");
+}
+
+// Runs a program, as the server's account when this process is root (unless asServerAccount is
+// false); its output, trimmed, in `output`. True when it ended with 0 within two minutes.
+inline bool runProgram(QStringList command, bool asServerAccount, QString* output) {
+    if (asServerAccount && ::geteuid() == 0)
+        command = QStringList{QStringLiteral("runuser"), QStringLiteral("-u"), QStringLiteral("postgres"),
+                              QStringLiteral("--")} +
+                  command;
+    QProcess process;
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    process.setWorkingDirectory(QDir::tempPath());
+    process.start(command.takeFirst(), command);
+    const bool done = process.waitForFinished(120000) && process.exitStatus() == QProcess::NormalExit &&
+                      process.exitCode() == 0;
+    if (output)
+        *output = QString::fromUtf8(process.readAll()).trimmed();
+    return done;
+}
+
+} // namespace pgtest
+
 class PostgresqlCluster {
 public:
     PostgresqlCluster() = default;
@@ -23,7 +57,7 @@ public:
     bool start(QString* error) {
         if (!m_folder.isValid())
             return fail(error, QStringLiteral("no temporary folder"));
-        m_bin = binFolder();
+        m_bin = pgtest::serverProgramsFolder();
         if (!QFile::exists(m_bin + QStringLiteral("/initdb")))
             return fail(error, QStringLiteral("no PostgreSQL server programs in ") + m_bin);
         QTcpServer probe;
@@ -88,36 +122,17 @@ public:
     }
 
 private:
-    static QString binFolder() {
-        QProcess config;
-        config.start(QStringLiteral("pg_config"), {QStringLiteral("--bindir")});
-        if (config.waitForFinished(10000) && config.exitCode() == 0) {
-            const QString folder = QString::fromUtf8(config.readAllStandardOutput()).trimmed();
-            if (QFile::exists(folder + QStringLiteral("/initdb")))
-                return folder;
-        }
-        return QStringLiteral("/usr/lib/postgresql/15/bin");
-    }
     QString dataFolder() const { return m_folder.filePath(QStringLiteral("data")); }
     static bool fail(QString* error, const QString& text) {
         if (error)
             *error = text;
         return false;
     }
-    // Runs a program, as the server's account when this process is root (unless asRoot is false).
-    bool run(QStringList command, QString* error, bool asServerAccount = true) const {
-        if (asServerAccount && ::geteuid() == 0)
-            command = QStringList{QStringLiteral("runuser"), QStringLiteral("-u"), QStringLiteral("postgres"),
-                                  QStringLiteral("--")} +
-                      command;
-        QProcess process;
-        process.setProcessChannelMode(QProcess::MergedChannels);
-        process.setWorkingDirectory(QDir::tempPath());
-        process.start(command.takeFirst(), command);
-        if (!process.waitForFinished(120000) || process.exitStatus() != QProcess::NormalExit ||
-            process.exitCode() != 0)
-            return fail(error, QString::fromUtf8(process.readAll()) + log());
-        return true;
+    // Runs a program (see pgtest::runProgram); its output and the server's log are the failure.
+    bool run(const QStringList& command, QString* error, bool asServerAccount = true) const {
+        QString output;
+        return pgtest::runProgram(command, asServerAccount, &output) ||
+               fail(error, output + QLatin1Char('\n') + log());
     }
     bool sql(const QString& database, const QString& statement, QString* error) const {
         return run({QStringLiteral("psql"), QStringLiteral("-X"), QStringLiteral("-q"), QStringLiteral("-v"),

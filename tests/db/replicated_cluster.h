@@ -10,6 +10,8 @@
 // shutdown, as in a crash) and promotes the standby. Run as root, the servers run as the "postgres"
 // account (the server refuses root). The server programs are Debian's (pg_config --bindir).
 
+#include "postgresql_cluster.h"
+
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
@@ -35,7 +37,7 @@ public:
     bool start(QString* error) {
         if (!m_folder.isValid())
             return fail(error, QStringLiteral("no temporary folder"));
-        m_bin = binFolder();
+        m_bin = pgtest::serverProgramsFolder();
         if (!QFile::exists(m_bin + QStringLiteral("/initdb")))
             return fail(error, QStringLiteral("no PostgreSQL server programs in ") + m_bin);
         if (::geteuid() == 0) {
@@ -142,16 +144,6 @@ private:
         bool running = false;
     };
 
-    static QString binFolder() {
-        QProcess config;
-        config.start(QStringLiteral("pg_config"), {QStringLiteral("--bindir")});
-        if (config.waitForFinished(10000) && config.exitCode() == 0) {
-            const QString folder = QString::fromUtf8(config.readAllStandardOutput()).trimmed();
-            if (QFile::exists(folder + QStringLiteral("/initdb")))
-                return folder;
-        }
-        return QStringLiteral("/usr/lib/postgresql/15/bin");
-    }
     static quint16 freePort() {
         QTcpServer probe;
         return probe.listen(QHostAddress::LocalHost) ? probe.serverPort() : 0;
@@ -203,21 +195,11 @@ private:
                        arguments,
                    error);
     }
-    // Runs a program, as the servers' account when this process is root (unless asServerAccount is
-    // false); its output, trimmed, in `output`.
-    bool run(QStringList command, QString* error, bool asServerAccount = true,
+    // Runs a program (see pgtest::runProgram); its output, and the servers' logs on a failure.
+    bool run(const QStringList& command, QString* error, bool asServerAccount = true,
              QString* output = nullptr) const {
-        if (asServerAccount && ::geteuid() == 0)
-            command = QStringList{QStringLiteral("runuser"), QStringLiteral("-u"), QStringLiteral("postgres"),
-                                  QStringLiteral("--")} +
-                      command;
-        QProcess process;
-        process.setProcessChannelMode(QProcess::MergedChannels);
-        process.setWorkingDirectory(QDir::tempPath());
-        process.start(command.takeFirst(), command);
-        const bool done = process.waitForFinished(120000) && process.exitStatus() == QProcess::NormalExit &&
-                          process.exitCode() == 0;
-        const QString text = QString::fromUtf8(process.readAll()).trimmed();
+        QString text;
+        const bool done = pgtest::runProgram(command, asServerAccount, &text);
         if (output)
             *output = text;
         return done || fail(error, text + QLatin1Char('\n') + log());

@@ -81,6 +81,34 @@ class TestHost : public QObject {
                     "--run-for", "6", "--summary"});
     }
 
+    // The station on line 03 stocks the boxes of these readings while its label printer (a network
+    // printer on printerPort) is down. True when each was answered "200" and the host ended 0; its
+    // output (or what went wrong) in `out`.
+    bool stockWithThePrinterDown(const QString& path, quint16 printerPort, const QList<QByteArray>& readings,
+                                 QString* out) {
+        execute(path, QStringLiteral("update zolta_pcp.parametro_balanca set porta_impressora_1 = "
+                                     "'tcp://127.0.0.1:%1'")
+                          .arg(printerPort));
+        const quint16 stationPort = portaLivre();
+        QProcess host;
+        startOnLineThree(host, path, stationPort);
+        QTcpSocket equipment;
+        if (!connectEquipment(equipment, stationPort)) {
+            *out = QStringLiteral("the station's server did not answer");
+            return false;
+        }
+        for (const QByteArray& reading : readings) {
+            const QByteArray answer = send(equipment, reading);
+            if (!answer.startsWith("200: ")) {
+                *out = QString::fromUtf8(answer);
+                return false;
+            }
+        }
+        const bool ended = host.waitForFinished(60000);
+        *out = QString::fromUtf8(host.readAllStandardOutput());
+        return ended && host.exitCode() == 0;
+    }
+
 private slots:
     void initTestCase() { common::setFormatSettings(common::FormatSettings{}); }
 
@@ -144,21 +172,10 @@ private slots:
     // printed, and the launcher prints it again by its box number once the printer is back.
     void aLabelNotPrintedIsReprintedByItsBoxNumber() {
         const QString path = m_plant.freshCopy();
-        const quint16 stationPort = portaLivre();
         const quint16 printerPort = portaLivre();
-        execute(path, QStringLiteral("update zolta_pcp.parametro_balanca set porta_impressora_1 = "
-                                     "'tcp://127.0.0.1:%1'")
-                          .arg(printerPort));
-        QProcess host;
-        startOnLineThree(host, path, stationPort);
-        QTcpSocket equipment;
-        QVERIFY(connectEquipment(equipment, stationPort));
-        const QByteArray answer = send(equipment, "000001001000010003"
-                                                  "7R1012%20800g");
-        QVERIFY2(answer.startsWith("200: "), answer.constData());
-        QVERIFY(host.waitForFinished(60000));
-        const QString out = QString::fromUtf8(host.readAllStandardOutput());
-        QCOMPARE(host.exitCode(), 0);
+        QString out;
+        QVERIFY2(stockWithThePrinterDown(path, printerPort, {"0000010010000100037R1012%20800g"}, &out),
+                 qPrintable(out));
         const QString box = [&] {
             db::TDatabase database(QStringLiteral("Check"));
             database.open(path, db::TDatabase::OpenMode::ReadOnly);
@@ -200,21 +217,12 @@ private slots:
     // with the service's configuration (which starts a line): the reprint is a run of its own.
     void everyPendingLabelIsReprintedByOneCommand() {
         const QString path = m_plant.freshCopy();
-        const quint16 stationPort = portaLivre();
         const quint16 printerPort = portaLivre();
-        execute(path, QStringLiteral("update zolta_pcp.parametro_balanca set porta_impressora_1 = "
-                                     "'tcp://127.0.0.1:%1'")
-                          .arg(printerPort));
-        QProcess host;
-        startOnLineThree(host, path, stationPort);
-        QTcpSocket equipment;
-        QVERIFY(connectEquipment(equipment, stationPort));
-        for (const QByteArray& reading :
-             {QByteArray("0000010010000100037R1012%20800g"), QByteArray("0000010010000100038R1012%20900g")}) {
-            const QByteArray answer = send(equipment, reading);
-            QVERIFY2(answer.startsWith("200: "), answer.constData());
-        }
-        QVERIFY(host.waitForFinished(60000));
+        QString out;
+        QVERIFY2(stockWithThePrinterDown(
+                     path, printerPort,
+                     {"0000010010000100037R1012%20800g", "0000010010000100038R1012%20900g"}, &out),
+                 qPrintable(out));
         QCOMPARE(count(path, QStringLiteral("select count(*) from zolta_pcp.etiqueta_caixa_pendente")), 2);
 
         QTemporaryDir folder;

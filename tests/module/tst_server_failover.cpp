@@ -8,6 +8,7 @@
 #include "../db/replicated_cluster.h"
 #include "db/database.h"
 #include "free_port.h"
+#include "program_group.h"
 
 #include <QDeadlineTimer>
 #include <QProcess>
@@ -89,50 +90,13 @@ class TestServerFailover : public QObject {
     QTemporaryDir m_pasta;
     std::map<int, quint16> m_portas;
 
-    // A program of the run, with everything it wrote so far (read while the test waits, so that no
-    // program ever blocks on a full pipe).
-    struct Programa {
-        QString nome;
-        std::unique_ptr<QProcess> processo;
-        QString saida;
-    };
-    std::vector<Programa> m_estacoes, m_simuladores;
+    GrupoDeProgramas m_estacoes, m_simuladores;
 
-    void iniciar(std::vector<Programa>& grupo, const QString& nome, const QString& arquivo,
-                 const QStringList& argumentos) {
-        grupo.push_back({nome, std::make_unique<QProcess>(), QString()});
-        QProcess& processo = *grupo.back().processo;
-        QProcessEnvironment ambiente = QProcessEnvironment::systemEnvironment();
-        ambiente.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        processo.setProcessEnvironment(ambiente);
-        processo.setProcessChannelMode(QProcess::MergedChannels);
-        const std::size_t indice = grupo.size() - 1;
-        connect(&processo, &QProcess::readyRead, this, [&grupo, indice] {
-            grupo[indice].saida += QString::fromUtf8(grupo[indice].processo->readAll());
-        });
-        processo.start(arquivo, argumentos);
-    }
-    // Whether every program of the group ended within the time.
-    static bool aguardar(const std::vector<Programa>& grupo, int milissegundos) {
-        const auto rodando = [&] {
-            return std::any_of(grupo.begin(), grupo.end(),
-                               [](const Programa& p) { return p.processo->state() != QProcess::NotRunning; });
-        };
-        const QDeadlineTimer prazo(milissegundos);
-        while (rodando() && !prazo.hasExpired())
-            QTest::qWait(100);
-        return !rodando();
-    }
     // The programs' and servers' output, kept in a folder that outlives the test, for a failure's
     // message (only then: QVERIFY2 would read its message also when the check holds).
     QString guardarSaidas() {
         m_pasta.setAutoRemove(false);
-        for (const auto* grupo : {&m_estacoes, &m_simuladores})
-            for (const Programa& p : *grupo) {
-                QFile arquivo(m_pasta.filePath(p.nome + QStringLiteral(".log")));
-                if (arquivo.open(QIODevice::WriteOnly))
-                    arquivo.write(p.saida.toUtf8());
-            }
+        gravarSaidas(QDir(m_pasta.path()), {&m_estacoes, &m_simuladores});
         QFile servidores(m_pasta.filePath(QStringLiteral("servers.log")));
         if (servidores.open(QIODevice::WriteOnly))
             servidores.write(m_servidores.log().toUtf8());
@@ -193,7 +157,7 @@ private slots:
     }
     void cleanupTestCase() {
         for (auto* grupo : {&m_simuladores, &m_estacoes})
-            for (Programa& p : *grupo)
+            for (ProgramaDoTeste& p : *grupo)
                 if (p.processo->state() != QProcess::NotRunning) {
                     p.processo->kill();
                     p.processo->waitForFinished(10000);
@@ -212,20 +176,20 @@ private slots:
                 .asInteger();
 
         for (const Linha& linha : kLinhas)
-            iniciar(m_estacoes, estacao(linha.id), QStringLiteral(STATION_HOST_FILE),
-                    {QStringLiteral("--database"),
-                     m_servidores.url(QStringLiteral("plant"), linha.opcoesDaUrl),
-                     QStringLiteral("--workstation"), estacao(linha.id), QStringLiteral("--line"),
-                     QString::number(linha.id), QStringLiteral("--start"), QStringLiteral("--service"),
-                     QStringLiteral("--summary")});
+            iniciarPrograma(m_estacoes, estacao(linha.id), QStringLiteral(STATION_HOST_FILE),
+                            {QStringLiteral("--database"),
+                             m_servidores.url(QStringLiteral("plant"), linha.opcoesDaUrl),
+                             QStringLiteral("--workstation"), estacao(linha.id), QStringLiteral("--line"),
+                             QString::number(linha.id), QStringLiteral("--start"),
+                             QStringLiteral("--service"), QStringLiteral("--summary")});
         for (const Linha& linha : kLinhas)
-            iniciar(m_simuladores, QStringLiteral("linesim-%1").arg(linha.id), QStringLiteral(LINESIM_FILE),
-                    {QStringLiteral("torfresma"), QStringLiteral("--connect"),
-                     QStringLiteral("127.0.0.1:%1").arg(m_portas[linha.id]),
-                     QStringLiteral("--from-database"), m_servidores.primaryUrl(), QStringLiteral("--line"),
-                     QString::number(linha.id), QStringLiteral("--interval"),
-                     QString::number(linha.intervaloMs), QStringLiteral("--linger"),
-                     QStringLiteral("10000")});
+            iniciarPrograma(
+                m_simuladores, QStringLiteral("linesim-%1").arg(linha.id), QStringLiteral(LINESIM_FILE),
+                {QStringLiteral("torfresma"), QStringLiteral("--connect"),
+                 QStringLiteral("127.0.0.1:%1").arg(m_portas[linha.id]), QStringLiteral("--from-database"),
+                 m_servidores.primaryUrl(), QStringLiteral("--line"), QString::number(linha.id),
+                 QStringLiteral("--interval"), QString::number(linha.intervaloMs), QStringLiteral("--linger"),
+                 QStringLiteral("10000")});
 
         // Once each line has about a third of its boxes in, the primary dies.
         const auto registrosDaLinha = [&](int linha) {
@@ -245,8 +209,9 @@ private slots:
             });
         };
         const auto estacoesRodando = [&] {
-            return std::all_of(m_estacoes.begin(), m_estacoes.end(),
-                               [](const Programa& p) { return p.processo->state() != QProcess::NotRunning; });
+            return std::all_of(m_estacoes.begin(), m_estacoes.end(), [](const ProgramaDoTeste& p) {
+                return p.processo->state() != QProcess::NotRunning;
+            });
         };
         const QDeadlineTimer prazo(60000);
         while (estacoesRodando() && !todasAdiantadas() && !prazo.hasExpired())
@@ -264,15 +229,15 @@ private slots:
         QVERIFY2(m_servidores.promoteStandby(&erro), qPrintable(erro));
         const int promovido = agora();
 
-        if (!aguardar(m_simuladores, 60000))
+        if (!aguardarProgramas(m_simuladores, 60000))
             QFAIL(qPrintable(
                 QStringLiteral("a simulator did not end: its station no longer takes its boxes; ") +
                 guardarSaidas()));
-        for (Programa& estacao : m_estacoes)
+        for (ProgramaDoTeste& estacao : m_estacoes)
             estacao.processo->terminate(); // stops after the box in progress
-        if (!aguardar(m_estacoes, 60000))
+        if (!aguardarProgramas(m_estacoes, 60000))
             QFAIL(qPrintable(QStringLiteral("a station did not stop; ") + guardarSaidas()));
-        for (const Programa& estacao : m_estacoes)
+        for (const ProgramaDoTeste& estacao : m_estacoes)
             if (estacao.processo->exitStatus() != QProcess::NormalExit || estacao.processo->exitCode() != 0)
                 QFAIL(qPrintable(estacao.nome + QStringLiteral(" failed; ") + guardarSaidas()));
 

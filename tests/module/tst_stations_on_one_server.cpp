@@ -8,6 +8,7 @@
 #include "db/plant_schema.h"
 #include "db/query.h"
 #include "free_port.h"
+#include "program_group.h"
 
 #include <QDeadlineTimer>
 #include <QFile>
@@ -55,55 +56,12 @@ class TestStationsOnOneServer : public QObject {
     QTemporaryDir m_pasta;
     QMap<int, quint16> m_portas;
 
-    // A program of the run, with everything it wrote so far (read while the test waits, so that no
-    // program ever blocks on a full pipe).
-    struct Processo {
-        QString nome;
-        std::unique_ptr<QProcess> processo;
-        QString saida;
-    };
-    std::vector<Processo> m_estacoes, m_simuladores;
+    GrupoDeProgramas m_estacoes, m_simuladores;
 
-    // A program of the test: offscreen, its error output with its output.
-    static void prepararProcesso(QProcess& processo) {
-        QProcessEnvironment ambiente = QProcessEnvironment::systemEnvironment();
-        ambiente.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        processo.setProcessEnvironment(ambiente);
-        processo.setProcessChannelMode(QProcess::MergedChannels);
-    }
-
-    void iniciar(std::vector<Processo>& grupo, const QString& nome, const QString& programa,
-                 const QStringList& argumentos) {
-        grupo.push_back({nome, std::make_unique<QProcess>(), QString()});
-        QProcess& processo = *grupo.back().processo;
-        prepararProcesso(processo);
-        const std::size_t indice = grupo.size() - 1;
-        connect(&processo, &QProcess::readyRead, this, [&grupo, indice] {
-            grupo[indice].saida += QString::fromUtf8(grupo[indice].processo->readAll());
-        });
-        processo.start(programa, argumentos);
-    }
-    // Whether every program of the group ended within the time.
-    static bool aguardar(const std::vector<Processo>& grupo, int milissegundos) {
-        const QDeadlineTimer prazo(milissegundos);
-        const auto rodando = [&] {
-            return std::any_of(grupo.begin(), grupo.end(),
-                               [](const Processo& p) { return p.processo->state() != QProcess::NotRunning; });
-        };
-        while (rodando() && !prazo.hasExpired())
-            QTest::qWait(100);
-        return !rodando();
-    }
-    // The programs' output, kept in a folder that outlives the test, for a failure's message.
     // Keeps the programs' output for a failed run (the folder then stays).
     void guardarSaidas() {
         m_pasta.setAutoRemove(false);
-        for (const auto* grupo : {&m_estacoes, &m_simuladores})
-            for (const Processo& p : *grupo) {
-                QFile arquivo(m_pasta.filePath(p.nome + QStringLiteral(".log")));
-                if (arquivo.open(QIODevice::WriteOnly))
-                    arquivo.write(p.saida.toUtf8());
-            }
+        gravarSaidas(QDir(m_pasta.path()), {&m_estacoes, &m_simuladores});
         qWarning("the programs' output is in %s", qPrintable(m_pasta.path()));
     }
 
@@ -211,7 +169,7 @@ private slots:
     }
     void cleanupTestCase() {
         for (auto* grupo : {&m_simuladores, &m_estacoes})
-            for (Processo& p : *grupo)
+            for (ProgramaDoTeste& p : *grupo)
                 if (p.processo->state() != QProcess::NotRunning) {
                     p.processo->kill();
                     p.processo->waitForFinished(10000);
@@ -235,19 +193,20 @@ private slots:
         QVERIFY(caixasDaCorrida >= 3 * kCaixasPorLinhaNova);
 
         for (const int linha : kLinhas)
-            iniciar(m_estacoes, estacao(linha), QStringLiteral(STATION_HOST_FILE),
-                    {QStringLiteral("--database"), m_cluster.url(), QStringLiteral("--workstation"),
-                     estacao(linha), QStringLiteral("--line"), QString::number(linha),
-                     QStringLiteral("--start"), QStringLiteral("--run-for"),
-                     QString::number(kSegundosDasEstacoes), QStringLiteral("--summary")});
+            iniciarPrograma(m_estacoes, estacao(linha), QStringLiteral(STATION_HOST_FILE),
+                            {QStringLiteral("--database"), m_cluster.url(), QStringLiteral("--workstation"),
+                             estacao(linha), QStringLiteral("--line"), QString::number(linha),
+                             QStringLiteral("--start"), QStringLiteral("--run-for"),
+                             QString::number(kSegundosDasEstacoes), QStringLiteral("--summary")});
         // The simulators wait up to a minute for the last answers: a loaded machine answers late.
         for (const int linha : kLinhas)
-            iniciar(m_simuladores, QStringLiteral("linesim-%1").arg(linha), QStringLiteral(LINESIM_FILE),
-                    {QStringLiteral("torfresma"), QStringLiteral("--connect"),
-                     QStringLiteral("127.0.0.1:%1").arg(m_portas[linha]), QStringLiteral("--from-database"),
-                     m_cluster.url(), QStringLiteral("--line"), QString::number(linha),
-                     QStringLiteral("--interval"), QStringLiteral("150"), QStringLiteral("--linger"),
-                     QStringLiteral("60000")});
+            iniciarPrograma(m_simuladores, QStringLiteral("linesim-%1").arg(linha),
+                            QStringLiteral(LINESIM_FILE),
+                            {QStringLiteral("torfresma"), QStringLiteral("--connect"),
+                             QStringLiteral("127.0.0.1:%1").arg(m_portas[linha]),
+                             QStringLiteral("--from-database"), m_cluster.url(), QStringLiteral("--line"),
+                             QString::number(linha), QStringLiteral("--interval"), QStringLiteral("150"),
+                             QStringLiteral("--linger"), QStringLiteral("60000")});
 
         // Once about a third of the boxes are in, the server restarts under the stations.
         QDeadlineTimer prazo(30000);
@@ -261,9 +220,10 @@ private slots:
         QString erro;
         QVERIFY2(m_cluster.restart(&erro), qPrintable(erro));
 
-        QVERIFY2(aguardar(m_simuladores, kSegundosDasEstacoes * 1000), "see the programs' output");
-        QVERIFY2(aguardar(m_estacoes, (kSegundosDasEstacoes + 30) * 1000), "see the programs' output");
-        for (const Processo& estacao : m_estacoes)
+        QVERIFY2(aguardarProgramas(m_simuladores, kSegundosDasEstacoes * 1000), "see the programs' output");
+        QVERIFY2(aguardarProgramas(m_estacoes, (kSegundosDasEstacoes + 30) * 1000),
+                 "see the programs' output");
+        for (const ProgramaDoTeste& estacao : m_estacoes)
             QVERIFY2(estacao.processo->exitStatus() == QProcess::NormalExit &&
                          estacao.processo->exitCode() == 0,
                      "see the programs' output");
@@ -271,7 +231,7 @@ private slots:
 
         // Every box played was answered, the one in flight at the restart included.
         int jogadas = 0, aceitas = 0, rejeitadas = 0;
-        for (const Processo& simulador : m_simuladores) {
+        for (const ProgramaDoTeste& simulador : m_simuladores) {
             const Resultado r = lerSimulador(simulador.saida);
             QVERIFY2(r.jogadas > 0 && r.aceitas + r.rejeitadas == r.jogadas, "see the programs' output");
             jogadas += r.jogadas;
